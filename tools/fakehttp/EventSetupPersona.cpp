@@ -113,6 +113,10 @@ std::string EventSetupPersona::Body(const std::string& t) {
         case Family::Vivotek:
         case Family::Trendnet:
         case Family::Fitivision:
+        case Family::Dynacolor:
+        case Family::Foscam:
+        case Family::Qisda:
+        case Family::Pss:
             return FixedEntryBody(t);
     }
     return {};
@@ -147,6 +151,8 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
                 route.body = "Status=1\r\n";
             else if (m_family == Family::Acti)
                 route.body = "ERROR: bad parameter\r\n";
+            else if (m_family == Family::Foscam)
+                route.body = "error: bad parameter\r\n";
             else if (m_family == Family::ThreeS)
                 lowerCaseOk = false;
             else

@@ -1,11 +1,12 @@
 // A camera as the event set-up engine meets it, on loopback: the brand's
 // answers to the queries and set-up requests that program it to call an
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
-// the servers and events it adds. A FlexWATCH, ACTi, Vivotek, TRENDnet or
-// FitivsionV4 camera answers its reads with the inputs it has and whether
-// motion detection is on, and every change with a plain "OK"; FitivsionV4
-// numbers what it adds as SYACIPM does and deletes one event entry per
-// removal request until it answers "NG scheduledel".
+// the servers and events it adds. A FlexWATCH, ACTi, Vivotek, TRENDnet,
+// FitivsionV4, DynaColor, FOSCAM, QISDA or PSS camera answers its reads
+// with the inputs it has and whether motion detection is on, and every
+// change with a plain "OK" (FOSCAM: "ok."); FitivsionV4 numbers what it
+// adds as SYACIPM does and deletes one event entry per removal request
+// until it answers "NG scheduledel".
 //
 //   fakehttp::EventSetupPersona cam(EventSetupPersona::Family::Syacipm);
 //   cam.Start("127.0.0.16");
@@ -45,6 +46,10 @@ public:
         Vivotek,
         Trendnet,
         Fitivision,
+        Dynacolor,
+        Foscam,
+        Qisda,
+        Pss,
     };
     enum class Fault { None, NoMark, ErrorBody, Silence, CloseMidReply };
 

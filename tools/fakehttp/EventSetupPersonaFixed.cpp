@@ -1,6 +1,7 @@
-// The fake camera's answers as a FlexWATCH, ACTi, Vivotek, TRENDnet or
-// FitivsionV4 camera: the reads report the inputs and the motion switch of
-// the options, every other request is taken with "OK".
+// The fake camera's answers as a FlexWATCH, ACTi, Vivotek, TRENDnet,
+// FitivsionV4, DynaColor, FOSCAM, QISDA or PSS camera: the reads report the
+// inputs and the motion switch of the options, every other request is taken
+// with "OK" (FOSCAM: "ok.").
 #include <string>
 
 #include "tools/fakehttp/EventSetupPersona.h"
@@ -65,6 +66,31 @@ std::string EventSetupPersona::FixedEntryBody(const std::string& t) {
                 --m_fixedEvents;
                 return "OK scheduledel\r\n";
             }
+            return "OK\r\n";
+        case Family::Dynacolor:
+            if (EndsWith(t, "list&group=EventServers.HTTP")) return "root.EventServers.HTTP.H0.Address=\r\n";
+            if (EndsWith(t, "list&group=Input.NbrOfInputs")) return "Input.NbrOfInputs=" + inputs + "\r\n";
+            if (EndsWith(t, "list&group=Motion.M0.Enabled") || EndsWith(t, "list&group=Motion"))
+                return o.motionOn ? "Motion.M0.Enabled=yes\r\n" : "Motion.M0.Enabled=no\r\n";
+            return "OK\r\n";
+        case Family::Foscam:
+            if (EndsWith(t, "/get_params.cgi"))
+                return std::string("var sys_ver='11.22.2.38';\r\nvar app_ver='") +
+                       (o.inputs > 0 ? "2.4.8.14" : "2.4.10.3") +
+                       "';\r\nvar alarm_motion_armed=" + (o.motionOn ? "1" : "0") + ";\r\n";
+            return "ok.\r\n";
+        case Family::Qisda:
+            if (EndsWith(t, "?seserverindex")) return "seserverindex=0\r\n";
+            if (EndsWith(t, "?exttriggerinput")) return o.inputs > 0 ? "exttriggerinput=0\r\n" : "\r\n";
+            if (EndsWith(t, "?motionenable")) return "motionenable=1\r\n";
+            if (EndsWith(t, "?motionblock"))
+                return o.motionOn ? "motionblock=010\r\n" : "motionblock=000\r\n";
+            return "OK\r\n";
+        case Family::Pss:
+            if (EndsWith(t, "/cgi-bin/getinfo?FILE=1"))
+                return o.inputs > 0 ? "NAME=WV-NP502\r\nVER=1.20\r\n" : "NAME=WV-SP105\r\nVER=1.20\r\n";
+            if (EndsWith(t, "/cgi-bin/setdata"))
+                return o.motionOn ? "VMDSTATUS1,\"enable\"\r\n" : "VMDSTATUS1,\"disable\"\r\n";
             return "OK\r\n";
         default:
             return {};

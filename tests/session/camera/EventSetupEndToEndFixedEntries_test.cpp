@@ -1,11 +1,12 @@
 // Camera event set-up end to end for the fixed-entry brands: camera control
 // started, the test requester over the message framework, and the fake HTTP
-// device as FlexWATCH, ACTi, Vivotek, TRENDnet and FitivsionV4 cameras. The cameras'
-// request logs are read back byte-exact: FlexWATCH ends every change by
-// stopping and starting its service, ACTi's requests carry the user name
-// and password of the job in place of their placeholders, Vivotek's
-// clean-up sends its four requests, FitivsionV4's removals repeat until
-// the camera has no event left or the engine's request bound ends them.
+// device as FlexWATCH, ACTi, Vivotek, TRENDnet, FitivsionV4, DynaColor,
+// FOSCAM, QISDA and PSS cameras. The cameras' request logs are read back
+// byte-exact: FlexWATCH ends every change by stopping and starting its
+// service, ACTi's requests carry the user name and password of the job in
+// place of their placeholders, Vivotek's clean-up sends its four requests,
+// FitivsionV4's removals repeat until the camera has no event left or the
+// engine's request bound ends them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +81,19 @@ TEST_F(FixedEntrySetupTest, QueriesAnswer) {
          kIoQueryInputs,
          {1, 1 | 2 << 16, 4, 0},
          {"GET /cgi/admin/param.cgi?action=alllist", "GET /cgi/admin/param.cgi?action=list&group=Hardware"}},
+        {Family::Dynacolor,
+         39,
+         kIoQueryInputs,
+         {1, 1 | 2 << 16, 3, 0},
+         {"GET /cgi-bin/admin/param.cgi?action=list&group=EventServers.HTTP",
+          "GET /cgi-bin/admin/param.cgi?action=list&group=Input.NbrOfInputs"}},
+        {Family::Foscam, 37, kIoQueryInputs, {1, 1 | 1 << 16, 3, 1}, {"GET /get_params.cgi"}},
+        {Family::Qisda,
+         51,
+         kIoQueryInputs,
+         {1, 1 | 1 << 16, 2, 0},
+         {"GET /paravalue.htm?seserverindex", "GET /paravalue.htm?exttriggerinput"}},
+        {Family::Pss, 45, kIoQueryInputs, {1, 1 | 1 << 16, 7, 1}, {"GET /cgi-bin/getinfo?FILE=1"}},
     };
     for (const Case& c : cases) {
         EventSetupPersona cam(c.family);
@@ -316,6 +330,109 @@ TEST_F(FixedEntrySetupTest, AFitivisionCameraThatNeverEmptiesRunsIntoTheRequestB
     EXPECT_EQ(Run(cam, 57, kIoRemoveAll, iorows::None(), IO_Rsp_RemoveAll).first, kIoTimedOut);
     EXPECT_EQ(cam.Log(), Strings(kIoMaxRequests, "GET /vb.htm?scheduledel=event"));
     EXPECT_EQ(CGIW_RequestersInUse(CgiwList::SetupJobs), 0);
+}
+
+TEST_F(FixedEntrySetupTest, DynacolorFoscamQisdaAndPssCamerasAreConfigured) {
+    const std::string dyna = "GET /cgi-bin/admin/param.cgi?action=";
+    const std::string foscamSchedule =
+        "schedule_enable=0&schedule_sun_0=0&schedule_sun_1=0&schedule_sun_2=0&schedule_mon_0=0&schedule_mon_"
+        "1=0"
+        "&schedule_mon_2=0&schedule_tue_0=0&schedule_tue_1=0&schedule_tue_2=0&schedule_wed_0=0&schedule_wed_"
+        "1=0"
+        "&schedule_wed_2=0&schedule_thu_0=0&schedule_thu_1=0&schedule_thu_2=0&schedule_fri_0=0&schedule_fri_"
+        "1=0"
+        "&schedule_fri_2=0&schedule_sat_0=0&schedule_sat_1=0&schedule_sat_2=0";
+    const std::string url = "http://127.0.0.9:8080/alarm";
+    struct Case {
+        Family family;
+        uint32_t brand;
+        Strings input, motion;  // input 1 with mode 1, then motion
+    } cases[] = {
+        {Family::Dynacolor,
+         39,
+         {dyna + "update&Input.I1.Trig=open", dyna + "update&EventServers.HTTP.H0.Address=" + url,
+          dyna + "update&Event.E3.Enabled=yes",
+          dyna + "update&Event.E3.Actions.A8.Enabled=yes&Event.E3.Actions.A8.Server=H0"
+                 "&Event.E3.Actions.A8.CustomParams=Message=cam3"},
+         {dyna + "list&group=Motion.M0.Enabled", dyna + "update&EventServers.HTTP.H1.Address=" + url,
+          dyna + "update&Event.E1.Enabled=yes",
+          dyna + "update&Event.E1.Actions.A8.Enabled=yes&Event.E1.Actions.A8.Server=H1"
+                 "&Event.E1.Actions.A8.CustomParams=Message=cam3"}},
+        {Family::Foscam,
+         37,
+         {"GET "
+          "/set_alarm.cgi?motion_armed=0&input_armed=1&motion_sensitivity=5&ioin_level=0&iolinkage=0&mail=0"
+          "&upload_interval=0&ioout_level=0&" +
+          foscamSchedule + "&http=1&http_url=" + url + "?Message=cam3"},
+         {"GET "
+          "/set_alarm.cgi?motion_armed=1&input_armed=0&motion_sensitivity=0&iolinkage=0&mail=0&upload_"
+          "interval=0"
+          "&ioin_level=0&ioout_level=0&" +
+          foscamSchedule + "&http=1&http_url=" + url + "?Message=cam3"}},
+        {Family::Qisda,
+         51,
+         {"GET /vb.htm?seserverindex=1&sehttpservername=DI&seservertype=http&sehttpserver=" + url +
+              "&sehttpenabled=1&sehttpmsg=cam3",
+          "GET /vb.htm?alarmenable=1&extalarm=1&exttriggerinput=1"},
+         {"GET /paravalue.htm?motionblock",
+          "GET /vb.htm?seserverindex=0&sehttpservername=MD&seservertype=http&sehttpserver=" + url +
+              "&sehttpenabled=1&sehttpmsg=cam3",
+          "GET /vb.htm?alarmenable=1&motionenable=1"}},
+        {Family::Pss,
+         7,
+         {"GET /cgi-bin/jpeg_alarm?trm_alarm=1&vmd_alarm=0&cmd_alarm=0",
+          "GET /cgi-bin/set?Func=ImageTransfer&Mmode=64&MhttpUrl=" + url + "?Message=cam3"},
+         {"GET /cgi-bin/jpeg_alarm?trm_alarm=0&vmd_alarm=1&cmd_alarm=0", "GET /cgi-bin/getinfo?FILE=1",
+          "GET /cgi-bin/setdata",
+          "GET /cgi-bin/set?Func=ImageTransfer&Mmode=128&MhttpUrl=" + url + "?Message=cam3"}},
+    };
+    for (const Case& c : cases) {
+        EventSetupPersona cam(c.family);
+        ASSERT_TRUE(cam.Start());
+        m_seen = 0;
+        EXPECT_EQ(Run(cam, c.brand, kIoSetInput, iorows::Input(1, 1), IO_Rsp_SetInput), std::pair(0, 0))
+            << c.brand;
+        EXPECT_EQ(LogSince(cam), c.input) << c.brand;
+        EXPECT_EQ(Run(cam, c.brand, kIoSetMotion, iorows::Motion(), IO_Rsp_SetMotion), std::pair(0, 0))
+            << c.brand;
+        EXPECT_EQ(LogSince(cam), c.motion) << c.brand;
+    }
+}
+
+TEST_F(FixedEntrySetupTest, FaultsOfTheOtherFixedEntryCameras) {
+    EventSetupPersona::Options off;
+    off.motionOn = false;
+    struct Case {
+        Family family;
+        uint32_t brand;
+        std::size_t requests;  // what the motion set-up sent before it ended
+    } motionOff[] = {{Family::Dynacolor, 39, 1}, {Family::Qisda, 51, 1}, {Family::Pss, 7, 3}};
+    for (const Case& c : motionOff) {
+        EventSetupPersona cam(c.family, off);
+        ASSERT_TRUE(cam.Start());
+        EXPECT_EQ(Run(cam, c.brand, kIoSetMotion, iorows::Motion(), IO_Rsp_SetMotion),
+                  std::pair(kIoMotionOff, 0))
+            << c.brand;
+        EXPECT_EQ(cam.Log().size(), c.requests) << c.brand;
+    }
+    {
+        // FOSCAM's "ok." missing, and a trigger mode its level cannot name.
+        EventSetupPersona cam(Family::Foscam);
+        ASSERT_TRUE(cam.Start());
+        cam.FailRequest(0, EventSetupPersona::Fault::NoMark);
+        EXPECT_EQ(Run(cam, 37, kIoRemoveInput, iorows::Removal(0), IO_Rsp_RemoveInput).first, kIoNoMark);
+        EXPECT_EQ(Run(cam, 37, kIoSetInput, iorows::Input(0, 4), IO_Rsp_SetInput), std::pair(kIoNoMark, 0));
+        EXPECT_EQ(cam.Log().size(), 1u);
+    }
+    {
+        // QISDA without "200 OK" at the second step of its clean-up.
+        EventSetupPersona cam(Family::Qisda);
+        ASSERT_TRUE(cam.Start());
+        cam.FailRequest(1, EventSetupPersona::Fault::NoMark);
+        EXPECT_EQ(Run(cam, 51, kIoRemoveAll, iorows::None(), IO_Rsp_RemoveAll).first, kIoNoMark);
+        EXPECT_EQ(cam.Log(), (Strings{"GET /vb.htm?seserverindex=0&sehttpenabled=0",
+                                      "GET /vb.htm?seserverindex=1&sehttpenabled=0"}));
+    }
 }
 
 }  // namespace fixede2etest

@@ -88,9 +88,16 @@ int IoTrendnet_BuildSetup(IOSettingHandle& h, std::string& request) {
                                            IoText(in.Message));
             return 0;
         }
-        case kIoRemoveInput:
-            request = trendnet::InputOff(static_cast<int>(h.Params.remove.SetupId & 0xFF) - 1);
+        case kIoRemoveInput: {
+            // A set-up returns its input + 1: a low byte of 0 names no entry.
+            const int entry = static_cast<int>(h.Params.remove.SetupId & 0xFF) - 1;
+            if (entry < 0) {
+                IoFinish(h, kIoNoMark, 0);
+                return 0;
+            }
+            request = trendnet::InputOff(entry);
             return 0;
+        }
         case kIoSetMotion:
             if (h.MotionStep == 1)
                 request = "/cgi/motion/md.cgi?action=list&id=0";

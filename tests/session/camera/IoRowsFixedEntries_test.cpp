@@ -401,6 +401,7 @@ TEST(IoRowsFixedEntries, TrendnetNumbersInputsOneBelowTheRow) {
          {kTrend + "update&group=GPIO&TriggerIn0=on"},
          kIoNoMark,
          0},
+        {"a SetupId that names no entry", 36, kIoRemoveInput, Removal(0x100), {ok}, kRefused, kIoNoMark, 0},
         {"removal of SetupId 1",
          36,
          kIoRemoveInput,

@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             return 0;
         }
     }
-    // Only the Gemtek clean-up goes on for as long as the camera's policy
-    // lists a setting; the engine's request bound ends it.
-    FUZZ_CHECK(row.BrandId == 14 || row.BrandId == 50);
+    // Only the Gemtek clean-up (for as long as the camera's policy lists a
+    // setting) and FitivsionV4's removals (until the camera says nothing is
+    // left) repeat their request: the engine's request bound ends those.
+    FUZZ_CHECK(row.BrandId == 14 || row.BrandId == 50 ||
+               (row.BrandId == 57 && !query && kind != kIoSetInput && kind != kIoSetMotion));
     return 0;
 }

@@ -262,8 +262,11 @@ void Send(Slot& s) {
     const IoBuildFn build = s.requestType == kIoQuery ? s.row->BuildQueryCgi : s.row->BuildSetupCgi;
     s.verdict = Slot::Verdict::None;
     const int built = build(s.handle, text);
-    // A builder that ends the job refuses what its brand cannot write.
-    if (s.verdict == Slot::Verdict::Done) return End(s, s.status, s.value);
+    // A builder that ended the job (one its brand cannot express) sends nothing.
+    if (s.verdict == Slot::Verdict::Done) {
+        const IoQueryResult r = s.result;
+        return End(s, s.status, s.value, &r);
+    }
     if (built != 0 || text.empty()) return End(s, kIoNotSupported);
     if (text.size() >= kIoRequestSize) return End(s, kIoBadText);
     s.request = IoJob_Request(text, s.host, s.user, s.password);

@@ -33,6 +33,8 @@
 //   -1  Server, Path or Message holds a character other than letters,
 //       digits and "-._~/:"; a reply longer than 16 KiB; a request text
 //       longer than 2047 characters; a parser that neither went on nor ended
+//       (a builder may also end a job its brand cannot express with the
+//       brand's -1 before it writes: nothing is sent)
 //   -2  a request brought no complete reply within 20 s; more than 64
 //       requests in one job
 //   -3  no free slot: three jobs run already

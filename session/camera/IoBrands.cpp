@@ -13,10 +13,18 @@ namespace iobrands {
 constexpr std::array kTable = {
     IoBrandOps{2, IoAxis_Init, IoAxis_ParseQuery, IoAxis_BuildQuery, IoAxis_ParseSetup, IoAxis_BuildSetup},
     IoBrandOps{3, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
+    IoBrandOps{7, IoPss_Init, IoPss_ParseQuery, IoPss_BuildQuery, IoPss_ParseSetup, IoPss_BuildSetup},
     IoBrandOps{8, IoHunt_Init, IoHunt_ParseQuery, IoHunt_BuildQuery, IoHunt_ParseSetup, IoHunt_BuildSetup},
     IoBrandOps{13, IoCanon_Init, IoCanon_ParseQuery, IoCanon_BuildQuery, IoCanon_ParseSetup,
                IoCanon_BuildSetup},
+    IoBrandOps{15, IoVivotek_Init, IoVivotek_ParseQuery, IoVivotek_BuildQuery, IoVivotek_ParseSetup,
+               IoVivotek_BuildSetup},
+    IoBrandOps{18, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtk_BuildQuery, IoAmtk_ParseSetup, IoAmtk_BuildSetup},
+    IoBrandOps{33, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtkConfig_BuildQuery, IoAmtk_ParseSetup,
+               IoAmtkConfig_BuildSetup},
     IoBrandOps{12, IoNtic_Init, IoNtic_ParseQuery, IoNtic_BuildQuery, IoNtic_ParseSetup, IoNtic_BuildSetup},
+    IoBrandOps{19, IoAmtk_Init, IoZavio_ParseQuery, IoZavio_BuildQuery, IoZavio_ParseSetup,
+               IoZavio_BuildSetup},
     IoBrandOps{16, IoSyacipm_Init, IoSyacipm_ParseQuery, IoSyacipm_BuildQuery, IoSyacipm_ParseSetup,
                IoSyacipm_BuildSetup},
     IoBrandOps{24, IoAlinking_Init, IoAlinking_ParseQuery, IoAlinking_BuildQuery, IoAlinking_ParseSetup,
@@ -26,32 +34,40 @@ constexpr std::array kTable = {
     IoBrandOps{26, IoSercomm_Init, IoSercomm_ParseQuery, IoSercomm_BuildQuery, IoSercomm_ParseSetup,
                IoSercomm_BuildSetup},
     IoBrandOps{29, IoPcc_Init, IoPcc_ParseQuery, IoPcc_BuildQuery, IoPcc_ParseSetup, IoPcc_BuildSetup},
-    IoBrandOps{42, IoAlinking_Init, IoThreeS_ParseQuery, IoAlinking_BuildQuery, IoThreeS_ParseSetup,
-               IoAlinking_BuildSetup},
-    IoBrandOps{28, IoPixord_Init, IoPixord_ParseQuery, IoPixord_BuildQuery, IoPixord_ParseSetup,
-               IoPixord_BuildSetup},
-    IoBrandOps{43, IoRaylios_Init, IoAxis_ParseQuery, IoRaylios_BuildQuery, IoRaylios_ParseSetup,
-               IoRaylios_BuildSetup},
-    IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
-               IoAvtech_BuildSetup},
-    // AMTK, ZAVIO, Gemtek, Zavio264, Compro, Solvitek, GEMTEK_SINGLE, Zavio_2M
-    IoBrandOps{18, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtk_BuildQuery, IoAmtk_ParseSetup, IoAmtk_BuildSetup},
-    IoBrandOps{33, IoAmtk_Init, IoAmtk_ParseQuery, IoAmtkConfig_BuildQuery, IoAmtk_ParseSetup,
-               IoAmtkConfig_BuildSetup},
-    IoBrandOps{19, IoAmtk_Init, IoZavio_ParseQuery, IoZavio_BuildQuery, IoZavio_ParseSetup,
-               IoZavio_BuildSetup},
     IoBrandOps{14, IoGemtek_Init, IoGemtek_ParseQuery, IoGemtek_BuildQuery, IoGemtek_ParseSetup,
                IoGemtek_BuildSetup},
     IoBrandOps{31, IoAmtk_Init, IoZavio_ParseQuery, IoZavio_BuildQuery, IoZavio264_ParseSetup,
                IoZavio264_BuildSetup},
+    IoBrandOps{9, IoCanon_Init, IoActi_ParseQuery, IoActi_BuildQuery, IoActi_ParseSetup, IoActi_BuildSetup},
+    IoBrandOps{37, IoFoscam_Init, IoFoscam_ParseQuery, IoFoscam_BuildQuery, IoFoscam_ParseSetup,
+               IoFoscam_BuildSetup},
     IoBrandOps{40, IoGemtek_Init, IoCompro_ParseQuery, IoCompro_BuildQuery, IoCompro_ParseSetup,
                IoCompro_BuildSetup},
     IoBrandOps{41, IoAmtk_Init, IoSolvitek_ParseQuery, IoSolvitek_BuildQuery, IoSolvitek_ParseSetup,
                IoSolvitek_BuildSetup},
+    IoBrandOps{42, IoAlinking_Init, IoThreeS_ParseQuery, IoAlinking_BuildQuery, IoThreeS_ParseSetup,
+               IoAlinking_BuildSetup},
+    IoBrandOps{39, IoFlexwatch_Init, IoDynacolor_ParseQuery, IoDynacolor_BuildQuery, IoDynacolor_ParseSetup,
+               IoDynacolor_BuildSetup},
+    IoBrandOps{28, IoPixord_Init, IoPixord_ParseQuery, IoPixord_BuildQuery, IoPixord_ParseSetup,
+               IoPixord_BuildSetup},
+    IoBrandOps{44, IoFlexwatch_Init, IoFlexwatch_ParseQuery, IoFlexwatch_BuildQuery, IoFlexwatch_ParseSetup,
+               IoFlexwatch_BuildSetup},
+    IoBrandOps{45, IoPss_Init, IoPss_ParseQuery, IoPss_BuildQuery, IoPss_ParseSetup, IoPss_BuildSetup},
+    IoBrandOps{36, IoTrendnet_Init, IoTrendnet_ParseQuery, IoTrendnet_BuildQuery, IoTrendnet_ParseSetup,
+               IoTrendnet_BuildSetup},
+    IoBrandOps{43, IoRaylios_Init, IoAxis_ParseQuery, IoRaylios_BuildQuery, IoRaylios_ParseSetup,
+               IoRaylios_BuildSetup},
     IoBrandOps{50, IoGemtek_Init, IoGemtek_ParseQuery, IoGemtek_BuildQuery, IoGemtek_ParseSetup,
                IoGemtekSingle_BuildSetup},
+    IoBrandOps{4, IoAvtech_Init, IoAvtech_ParseQuery, IoAvtech_BuildQuery, IoAvtech_ParseSetup,
+               IoAvtech_BuildSetup},
     IoBrandOps{54, IoAmtk_Init, IoZavio2m_ParseQuery, IoZavio2m_BuildQuery, IoZavio2m_ParseSetup,
                IoZavio2m_BuildSetup},
+    IoBrandOps{57, IoTrendnet_Init, IoFitivision_ParseQuery, IoFitivision_BuildQuery, IoFitivision_ParseSetup,
+               IoFitivision_BuildSetup},
+    IoBrandOps{51, IoTrendnet_Init, IoQisda_ParseQuery, IoQisda_BuildQuery, IoQisda_ParseSetup,
+               IoQisda_BuildSetup},
 };
 
 }  // namespace iobrands
@@ -142,4 +158,21 @@ void IoInputsResult(IOSettingHandle& h, std::string_view reply, int count, int m
         r.TriggerModes = modes;
     }
     IoResult(h, r);
+}
+
+// ---------------------------------------------------------------- helpers of the fixed-entry rows
+
+int IoSplitServerPort(char (&server)[kIoServerSize]) {
+    const std::string_view text = IoText(server);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return 80;
+    int port = 80;
+    IoReadNumber(text.substr(colon), ":", port);
+    std::memset(server + colon, 0, kIoServerSize - colon);
+    return port;
+}
+
+bool IoReadNumberWhere(std::string_view reply, std::string_view key, std::string_view prefix, int& value) {
+    const std::size_t at = reply.find(key);
+    return at != std::string_view::npos && IoReadNumber(reply.substr(at), prefix, value);
 }

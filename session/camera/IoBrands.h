@@ -328,3 +328,69 @@ int IoPixord_BuildQuery(IOSettingHandle& h, std::string& request);
 void IoPixord_ParseQuery(IOSettingHandle& h, std::string_view reply);
 int IoPixord_BuildSetup(IOSettingHandle& h, std::string& request);
 void IoPixord_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// ---------------------------------------------------------------- fixed-entry and service-restart brands
+//
+// A builder of these rows that meets a job its brand cannot express (a
+// trigger mode its texts do not name, an input beyond its pattern, a host,
+// port or address longer than the camera's field) ends the job with
+// kIoNoMark through IoFinish before its first request and writes nothing;
+// such a value is refused, never cut.
+
+// The port number after the first ":" of a `Server` field (80 without ":"
+// or without a number there); the ":" and the port are cut off the field.
+int IoSplitServerPort(char (&server)[kIoServerSize]);
+// Reads "<prefix>%d" at the first place `key` occurs in `reply` into
+// `value` (kept without a match). → whether it read.
+bool IoReadNumberWhere(std::string_view reply, std::string_view key, std::string_view prefix, int& value);
+
+// FlexWATCH (44); its Init also serves DynaColor (39)
+int IoFlexwatch_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn,
+                     IoStepDoneFn);
+int IoFlexwatch_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoFlexwatch_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoFlexwatch_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoFlexwatch_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// DynaColor (39)
+int IoDynacolor_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoDynacolor_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoDynacolor_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoDynacolor_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// TRENDnet (36); its Init also serves QISDA (51) and FitivsionV4 (57)
+int IoTrendnet_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoTrendnet_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoTrendnet_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoTrendnet_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoTrendnet_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// FitivsionV4 (57)
+int IoFitivision_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoFitivision_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoFitivision_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoFitivision_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// QISDA (51)
+int IoQisda_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoQisda_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoQisda_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoQisda_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// FOSCAM (37)
+int IoFoscam_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoFoscam_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoFoscam_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoFoscam_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoFoscam_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// ACTi (9), with Canon's Init
+int IoActi_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoActi_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoActi_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoActi_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// Vivotek (15)
+int IoVivotek_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoVivotek_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoVivotek_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoVivotek_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoVivotek_ParseSetup(IOSettingHandle& h, std::string_view reply);
+// PSS (7) and Panasonic_iPro (45)
+int IoPss_Init(IoJobToken, IOSettingHandle&, int, int, const IoSetupParams&, IoStepNextFn, IoStepDoneFn);
+int IoPss_BuildQuery(IOSettingHandle& h, std::string& request);
+void IoPss_ParseQuery(IOSettingHandle& h, std::string_view reply);
+int IoPss_BuildSetup(IOSettingHandle& h, std::string& request);
+void IoPss_ParseSetup(IOSettingHandle& h, std::string_view reply);

@@ -125,6 +125,16 @@ std::string EventSetupPersona::Body(const std::string& t) {
         case Family::Ntic:
         case Family::Pixord:
             return TableBody(t);
+        case Family::Flexwatch:
+        case Family::Acti:
+        case Family::Vivotek:
+        case Family::Trendnet:
+        case Family::Fitivision:
+        case Family::Dynacolor:
+        case Family::Foscam:
+        case Family::Qisda:
+        case Family::Pss:
+            return FixedEntryBody(t);
     }
     return {};
 }
@@ -156,6 +166,10 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
                 route.body = "Return:-1\r\n";
             else if (m_family == Family::Canon)
                 route.body = "Status=1\r\n";
+            else if (m_family == Family::Acti)
+                route.body = "ERROR: bad parameter\r\n";
+            else if (m_family == Family::Foscam)
+                route.body = "error: bad parameter\r\n";
             else if (m_family == Family::ThreeS)
                 lowerCaseOk = false;
             else if (m_family == Family::Syaciph)

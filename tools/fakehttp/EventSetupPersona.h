@@ -1,7 +1,12 @@
 // A camera as the event set-up engine meets it, on loopback: the brand's
 // answers to the queries and set-up requests that program it to call an
 // HTTP address on its alarms, with the numbers a SYACIPM camera assigns to
-// the servers and events it adds.
+// the servers and events it adds. A FlexWATCH, ACTi, Vivotek, TRENDnet,
+// FitivsionV4, DynaColor, FOSCAM, QISDA or PSS camera answers its reads
+// with the inputs it has and whether motion detection is on, and every
+// change with a plain "OK" (FOSCAM: "ok."); FitivsionV4 numbers what it
+// adds as SYACIPM does and deletes one event entry per removal request
+// until it answers "NG scheduledel".
 //
 // The parameter-table families (AXIS and Raylios) number the servers,
 // events and actions they add from firstServer, firstEvent and firstAction;
@@ -57,6 +62,16 @@ public:
         Sercomm,
         Ntic,
         Pixord,
+        // Fixed-entry and service-restart brands (EventSetupPersonaFixed.cpp).
+        Flexwatch,
+        Acti,
+        Vivotek,
+        Trendnet,
+        Fitivision,
+        Dynacolor,
+        Foscam,
+        Qisda,
+        Pss,
     };
     enum class Fault {
         None,
@@ -89,6 +104,7 @@ public:
         // NTIC: the addresses its three notification servers call ("" for
         // a free one); a registration takes the first free one.
         std::vector<std::string> servers = {"", "", ""};
+        int storedEvents = 0;  // FitivsionV4: event entries it holds before the first removal
     };
 
     explicit EventSetupPersona(Family family);
@@ -119,6 +135,9 @@ private:
     std::string GroupABody(const RecordedRequest& request);
     void GroupAHead(Route& route) const;
     std::string TableBody(const std::string& target);
+    // The answers of the fixed-entry families (under m_m).
+    std::string FixedEntryBody(const std::string& target);
+    int m_fixedEvents = -1;  // FitivsionV4's event entries; -1 until the first request
 
     Family m_family;
     Options m_options;

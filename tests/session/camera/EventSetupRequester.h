@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -41,15 +42,15 @@ public:
     uint16_t Module() const { return m_inbox.Module(); }
 
     void Job(uint16_t port, uint32_t brand, int type, int queryKind, const IoSetupParams& params,
-             uint32_t tag) {
+             uint32_t tag, const std::string& user = "admin", const std::string& password = "secret") {
         const uint32_t token = CGIW_TakeRequester(CgiwList::SetupJobs, Hand, Module(), tag);
         ASSERT_NE(token, 0u);
         IoJobRequest q{};
         std::memcpy(q.host, "127.0.0.1", 10);
         q.port = port;
         q.brand = brand;
-        std::memcpy(q.user, "admin", 6);
-        std::memcpy(q.password, "secret", 7);
+        std::memcpy(q.user, user.data(), std::min(user.size(), sizeof q.user - 1));
+        std::memcpy(q.password, password.data(), std::min(password.size(), sizeof q.password - 1));
         q.requestType = type;
         q.queryKind = queryKind;
         q.requesterRecord = token;
@@ -93,6 +94,8 @@ struct QueryCase {
     std::vector<std::string> log;
 };
 
+constexpr int kStationBrand = 16;
+
 // Camera control started with a brand of the set-up engine, a requester,
 // and the runtime on a stepped clock.
 class EngineTest : public testing::Test {
@@ -101,7 +104,7 @@ protected:
         rt::SetClock(&m_clock);
         cameratest::InstallEngine();
         CamCtrlConfig config;
-        config.brand = 16;
+        config.brand = kStationBrand;
         ASSERT_EQ(CAMCTRL_Init(config), 0);
         ASSERT_TRUE(CGIW_EventModulesStarted());
         ASSERT_NE(IO_ModuleId(), MCT_NO_MODULE);

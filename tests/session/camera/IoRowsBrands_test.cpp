@@ -9,6 +9,17 @@ namespace iobrandstest {
 using namespace iorows;
 using Strings = std::vector<std::string>;
 
+// The engine walks its rows in this order; every brand has one row, and a
+// brand of the CGI engine without event set-up (the system's own, 1) none.
+TEST(IoRowsBrands, TheTableHoldsEachBrandOnceInItsOrder) {
+    const std::vector<uint32_t> order = {2, 3,  7,  8,  13, 15, 18, 33, 12, 19, 16, 24, 17, 26, 29, 14, 31,
+                                         9, 37, 40, 41, 42, 39, 28, 44, 45, 36, 43, 50, 4,  54, 57, 51};
+    std::vector<uint32_t> table;
+    for (const IoBrandOps& row : IoBrandTable()) table.push_back(row.BrandId);
+    EXPECT_EQ(table, order);
+    EXPECT_EQ(IoBrand_Find(1), nullptr);
+}
+
 TEST(IoRowsBrands, InitAcceptsEachBrandsKinds) {
     EXPECT_EQ(AcceptedKinds(4), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(AcceptedKinds(3), (std::vector<int>{1, 2, 3, 4}));

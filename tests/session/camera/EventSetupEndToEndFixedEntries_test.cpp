@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/session/camera/IoRowsSupport.h"
 #include "tests/session/camera/EventSetupRequester.h"
+#include "tests/session/camera/IoRowsSupport.h"
 #include "tools/fakehttp/EventSetupPersona.h"
 
 namespace fixede2etest {

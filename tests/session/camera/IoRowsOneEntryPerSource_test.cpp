@@ -30,7 +30,8 @@ TEST(IoRowsOneEntryPerSource, InitAcceptsEachBrandsKinds) {
 
 TEST(IoRowsOneEntryPerSource, AnOutputHasNoRequestOnTheseBrands) {
     for (uint32_t brand : {44u, 39u, 36u, 51u, 57u, 37u, 7u, 45u})
-        EXPECT_EQ(Drive(brand, kIoSetOutput, 0, Output(0, 1), {Reply("OK")}).requests, Strings{"<none>"}) << brand;
+        EXPECT_EQ(Drive(brand, kIoSetOutput, 0, Output(0, 1), {Reply("OK")}).requests, Strings{"<none>"})
+            << brand;
 }
 
 // ------------------------------------------------------------------ FlexWATCH

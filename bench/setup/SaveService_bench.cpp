@@ -8,7 +8,9 @@
 //                              the passes on the process's processor time),
 //                              wall_ms the median wall time of the save
 // The save's own part beyond the rows (copies back, marks, password
-// protection, its three events' log rows) counts on its side.
+// protection, its three events' log rows) counts on its side. Both sides
+// start on an empty write-ahead log, so neither commit is the one that
+// copies the log into the database file.
 #include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchTiming.h"
 #include "common/config/Module_DB_Access.h"
@@ -187,13 +189,21 @@ void BM_SaveFullConfiguration(benchmark::State& state) {
         tables[2].rows.size() != kRegions)
         std::abort();
 
+    // Each side starts on an empty write-ahead log: else the log of both
+    // sides' rows passes the automatic checkpoint's mark at every other
+    // commit, always the save's, which then copied the bare side's pages too.
+    auto emptyLog = [db] {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    };
     std::vector<double> ours, bare, wall;
     for (auto _ : state) {
         MarkEverything();
+        emptyLog();
         Span span;
         if (!save.SaveCheck()) std::abort();
         ours.push_back(span.CpuMs());
         wall.push_back(span.WallMs());
+        emptyLog();
         span = {};
         BareWrite(db, tables);
         bare.push_back(span.CpuMs());

@@ -193,27 +193,41 @@ void ReadFieldsOrThrow(const db::Recordset& rs, Rec& rec, const Columns& columns
     for (const auto& c : columns) AssignColumn(rs.Field(c.name), c.kind, FieldOf(rec, c));
 }
 
-// The stored form of one field: a flag as -1 or 0, a secret protected under
-// the installation's key.
+// The stored form of one field into `into`: a flag as -1 or 0, a secret
+// protected under the installation's key; a text goes into the storage of
+// the text `into` holds.
 template <typename Field>
-db::Value StoredValue(ColumnKind kind, const Field& f) {
+void StoreValue(ColumnKind kind, const Field& f, db::Value& into) {
     switch (kind) {
         case ColumnKind::Int16:
-            return *f.i16;
+            into = *f.i16;
+            return;
         case ColumnKind::Flag:
-            return db::Value::Flag(*f.i16 != 0);
+            into = db::Value::Flag(*f.i16 != 0);
+            return;
         case ColumnKind::Int32:
         case ColumnKind::Int32OrNull:
-            return *f.i32;
+            into = *f.i32;
+            return;
         case ColumnKind::Text:
         case ColumnKind::TextNotNull:
-            return *f.text;
+            into.AssignText(*f.text);
+            return;
         case ColumnKind::Secret:
-            return InstallSecrets::ProtectSecret(*f.text);
+            into.AssignText(InstallSecrets::ProtectSecret(*f.text));
+            return;
         case ColumnKind::Real:
-            return *f.real;
+            into = *f.real;
+            return;
     }
-    return {};
+    into = db::Value();
+}
+
+template <typename Field>
+db::Value StoredValue(ColumnKind kind, const Field& f) {
+    db::Value v;
+    StoreValue(kind, f, v);
+    return v;
 }
 
 // Appends the stored value of every column of the table to `row`.
@@ -233,6 +247,12 @@ void WriteFields(ColumnValues& row, const Rec& rec, const Columns& columns, Take
 template <typename Rec, typename Columns>
 void WriteElements(ColumnValues& row, const Rec& rec, size_t index, const Columns& columns) {
     for (const auto& c : columns) row.emplace_back(c.name, StoredValue(c.kind, ElementOf(rec, index, c)));
+}
+
+// The same put over the values of the row before (RowPut).
+template <typename Rec, typename Columns>
+void PutElements(RowPut& row, const Rec& rec, size_t index, const Columns& columns) {
+    for (const auto& c : columns) StoreValue(c.kind, ElementOf(rec, index, c), row.Next(c.name));
 }
 
 // Writes `rec` through its column table (and `extra`, columns kept by

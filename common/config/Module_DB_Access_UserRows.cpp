@@ -81,12 +81,12 @@ std::string InsertText(const std::string& table, const ColumnValues& values) {
     return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
 }
 
-// The row's values as the statement's parameters: copied, or moved out of
-// a row that is not needed any more.
+// The row's values as the statement's parameters: copied over those of the
+// row before (a text into the text there, which keeps its storage), or
+// moved out of a row that is not needed any more.
 void Params(const ColumnValues& values, std::vector<db::Value>& params) {
-    params.clear();
-    params.reserve(values.size());
-    for (const auto& entry : values) params.push_back(entry.second);
+    params.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) params[i] = values[i].second;
 }
 
 void Params(ColumnValues& values, std::vector<db::Value>& params) {

@@ -6,6 +6,7 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +18,30 @@ namespace Module_DB_Access {
 // and the column tables), never made at run time: held as they are, they
 // cost a row nothing.
 using ColumnValues = std::vector<std::pair<const char*, db::Value>>;
+
+// Puts a row's values, in order, over those of the row that `row` held
+// before: a value takes the place of the one before it, so a text goes into
+// the storage of the text there (nothing allocated once it has grown), for
+// writers that make row after row of the same columns. Finish drops what
+// the row held past the last value put.
+class RowPut {
+public:
+    explicit RowPut(ColumnValues& row) : row_(row) {}
+    // The value of the next column, to be assigned.
+    db::Value& Next(const char* name) {
+        if (next_ == row_.size()) {
+            row_.emplace_back(name, db::Value());
+        } else {
+            row_[next_].first = name;
+        }
+        return row_[next_++].second;
+    }
+    void Finish() { row_.erase(row_.begin() + static_cast<std::ptrdiff_t>(next_), row_.end()); }
+
+private:
+    ColumnValues& row_;
+    std::size_t next_ = 0;
+};
 
 // One transaction on the shared connection (opened again when closed). The
 // destructor rolls back what was not committed, so a save that fails half

@@ -81,32 +81,44 @@ void AddVornColumnNames(std::vector<std::string>& names) {
     AddColumnNames(names, kVornListColumns);
 }
 
-void WriteVornChannel(ColumnValues& row, const VornInfo& vorn, int c) {
+void PutVornChannel(RowPut& row, const VornInfo& vorn, int c) {
     const auto slot = static_cast<size_t>(c);
-    WriteElements(row, vorn, slot, kVornSingleColumns);
+    PutElements(row, vorn, slot, kVornSingleColumns);
     const VornStreamInfo& stream = vorn.Stream[slot];
-    auto joined = [](auto&& part) {
-        std::string text;
-        for (size_t k = 0; k < 3; ++k) text += (k == 0 ? "" : ";") + part(k);
-        return text;
+    // Each text is made in one buffer and copied into the value's storage.
+    std::string text;
+    auto put = [&](const char* name, auto&& part) {
+        text.clear();
+        for (size_t k = 0; k < 3; ++k) {
+            if (k > 0) text += ';';
+            part(k);
+        }
+        row.Next(name).AssignText(text);
     };
     for (const auto& column : kVornStreamColumns) {
-        row.emplace_back(column.name, joined([&](size_t k) {
-                             if (column.kind == K::Text) return (stream.*column.text)[k];
-                             const int16_t n = (stream.*column.number)[k];
-                             if (column.kind == K::Flag) return std::string(n != 0 ? "True" : "False");
-                             return std::to_string(n);
-                         }));
+        put(column.name, [&](size_t k) {
+            if (column.kind == K::Text) {
+                text += (stream.*column.text)[k];
+                return;
+            }
+            const int16_t n = (stream.*column.number)[k];
+            if (column.kind == K::Flag)
+                text += n != 0 ? "True" : "False";
+            else
+                text += std::to_string(n);
+        });
     }
     // Every stream has its place, also when its list is empty or was never
     // filled: "30,25,15;15;".
     for (const auto& column : kVornListColumns) {
-        row.emplace_back(column.name, joined([&](size_t k) {
-                             std::string items;
-                             for (const int16_t n : (stream.*column.bounds)[k].*column.list)
-                                 items += (items.empty() ? "" : ",") + std::to_string(n);
-                             return items;
-                         }));
+        put(column.name, [&](size_t k) {
+            bool first = true;
+            for (const int16_t n : (stream.*column.bounds)[k].*column.list) {
+                if (!first) text += ',';
+                text += std::to_string(n);
+                first = false;
+            }
+        });
     }
 }
 

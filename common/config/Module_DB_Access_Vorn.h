@@ -67,6 +67,7 @@ extern VornInfoArray g_VornInfoEdit;
 namespace Module_DB_Access {
 
 class ColumnReader;
+class RowPut;
 
 // GetZelmEx's step for the current row of a Vorn-family recorder: reads the
 // Vorn-family columns of channel `c` into `vorn` (failures logged through
@@ -74,8 +75,9 @@ class ColumnReader;
 void ReadVornChannel(const ColumnReader& read, VornInfo& vorn, int c);
 // Appends the names of the columns ReadVornChannel reads, in its order.
 void AddVornColumnNames(std::vector<std::string>& names);
-// Appends the stored value of every column ReadVornChannel reads, for
-// channel `c` of `vorn` (streams joined by ";", list items by ",").
-void WriteVornChannel(std::vector<std::pair<const char*, db::Value>>& row, const VornInfo& vorn, int c);
+// Puts the stored value of every column ReadVornChannel reads, for channel
+// `c` of `vorn` (streams joined by ";", list items by ","), as the row's
+// next values.
+void PutVornChannel(RowPut& row, const VornInfo& vorn, int c);
 
 }  // namespace Module_DB_Access

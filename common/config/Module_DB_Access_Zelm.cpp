@@ -203,35 +203,45 @@ ColumnValues RecorderValues(const ZelmInfo& z) {
     return row;
 }
 
-ColumnValues RowValues(const ColumnValues& recorder, const ZelmInfo& z, int c, const VornInfo& vorn) {
+// The row of channel `c` put over what `row` held (RowPut): the rows of
+// one save are made in the storage of those before them.
+void FillRow(ColumnValues& row, const ColumnValues& recorder, const ZelmInfo& z, int c,
+             const VornInfo& vorn) {
     const auto slot = static_cast<size_t>(c);
     // Every column of the widest row: no growing on the way.
     static const size_t kWidest = ZelmLayout().columns.size();
-    ColumnValues row;
     row.reserve(kWidest);
-    row.insert(row.end(), recorder.begin(), recorder.end());
-    WriteElements(row, z, slot, kChannelColumns);
+    RowPut put(row);
+    for (const auto& [name, value] : recorder) put.Next(name) = value;
+    PutElements(put, z, slot, kChannelColumns);
     const ChannelPresetInfo& preset = z.Preset[slot];
+    std::string text;
     for (size_t k = 0; k < 8; ++k) {
         // A preset without a name is its number alone: the loader reads a
         // text without separators as an unnamed preset.
-        std::string text = std::to_string(preset.iPresetNo[k]);
-        if (!preset.sPresetName[k].empty())
-            text += ',' + preset.sPresetName[k] + ',' + preset.sPresetPicture[k];
-        row.emplace_back(kPresetColumns[k], std::move(text));
+        text = std::to_string(preset.iPresetNo[k]);
+        if (!preset.sPresetName[k].empty()) {
+            text += ',';
+            text += preset.sPresetName[k];
+            text += ',';
+            text += preset.sPresetPicture[k];
+        }
+        put.Next(kPresetColumns[k]).AssignText(text);
     }
-    WriteElements(row, z, slot, kStreamColumns);
+    PutElements(put, z, slot, kStreamColumns);
     if (IsVornFamily(z.sZelm_DeviceType)) {
-        row.emplace_back("iSub_CH_VideoIDCount", z.iSub_CH_VideoIDCount[slot]);
-        WriteVornChannel(row, vorn, c);
+        put.Next("iSub_CH_VideoIDCount") = z.iSub_CH_VideoIDCount[slot];
+        PutVornChannel(put, vorn, c);
     }
-    return row;
+    put.Finish();
 }
 
 }  // namespace
 
 ColumnValues ZelmRowValues(const ZelmInfo& z, int c, const VornInfo& vorn) {
-    return RowValues(RecorderValues(z), z, c, vorn);
+    ColumnValues row;
+    FillRow(row, RecorderValues(z), z, c, vorn);
+    return row;
 }
 
 bool SaveMyZelmWithin(int16_t slot, bool ownSavePoint) {
@@ -239,20 +249,25 @@ bool SaveMyZelmWithin(int16_t slot, bool ownSavePoint) {
         if (slot < 0 || slot >= kMaxZelm) throw db::Error(kOutOfRange);
         const ZelmInfo& z = g_ZelmInfo[static_cast<size_t>(slot)];
         const VornInfo& vorn = g_VornInfo[static_cast<size_t>(slot)];
-        std::vector<ColumnValues> rows;
+        // A save writes a thousand rows of some 130 columns: each recorder's
+        // rows are made in the storage the last one's left.
+        thread_local std::vector<ColumnValues> rows;
+        std::size_t count = 0;
         const int channels = std::min<int>(z.iZelm_Maxchannel, kMaxChannel);
         // The recorder's own columns (its password protected) are made once
         // for all its rows.
         const ColumnValues recorder = RecorderValues(z);
         for (int c = 0; c < channels; ++c) {
-            if (!z.sSub_CH_IP[static_cast<size_t>(c)].empty())
-                rows.push_back(RowValues(recorder, z, c, vorn));
+            if (z.sSub_CH_IP[static_cast<size_t>(c)].empty()) continue;
+            if (count == rows.size()) rows.emplace_back();
+            FillRow(rows[count++], recorder, z, c, vorn);
         }
+        rows.resize(count);
         // A save point of its own: a failure half way leaves the recorder's
         // old rows, also when the caller goes on and commits the rest.
         std::optional<recindex::Savepoint> savepoint;
         if (ownSavePoint) savepoint.emplace();
-        ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, std::move(rows));
+        ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
         if (savepoint) savepoint->Commit();
         // The record has no channels past the 64th: those are stored, the
         // count is reported.

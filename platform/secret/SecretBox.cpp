@@ -3,10 +3,12 @@
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace secret {
@@ -22,6 +24,29 @@ std::string ErrnoText(const char* what, const std::filesystem::path& file) {
 }
 
 constexpr std::string_view kHashPrefix = "$argon2";
+
+// Nonces need only never repeat under a key; they are no secret (each
+// stands in clear before its box). They come from a block of random bytes
+// drawn at once: a save protects a password per channel, a thousand values,
+// which would otherwise cost a system call each. The child of a fork draws
+// a block of its own rather than repeat its parent's.
+constexpr std::size_t kNonceBlock = 64 * crypto_secretbox_NONCEBYTES;
+thread_local unsigned char t_nonces[kNonceBlock];
+thread_local std::size_t t_noncesUsed = kNonceBlock;
+
+void FreshNonce(unsigned char* nonce) {
+    static std::once_flag registered;
+    // After a fork the child runs the forking thread alone: its block is
+    // the only one left, and goes.
+    std::call_once(registered,
+                   [] { ::pthread_atfork(nullptr, nullptr, [] { t_noncesUsed = kNonceBlock; }); });
+    if (t_noncesUsed == kNonceBlock) {
+        randombytes_buf(t_nonces, kNonceBlock);
+        t_noncesUsed = 0;
+    }
+    std::memcpy(nonce, t_nonces + t_noncesUsed, crypto_secretbox_NONCEBYTES);
+    t_noncesUsed += crypto_secretbox_NONCEBYTES;
+}
 
 }  // namespace
 
@@ -81,14 +106,18 @@ std::string Protect(std::string_view plain, const Key& key) {
     InitSodium();
     std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
     unsigned char* nonce = box.data();
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    FreshNonce(nonce);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
                           key.data());
-    std::string text(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), sodium_base64_VARIANT_ORIGINAL);
+    // The marker, then the Base64 text written in place behind it.
+    const std::size_t encoded = sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL);
+    std::string text(kProtectedMarker);
+    text.resize(kProtectedMarker.size() + encoded, '\0');
+    sodium_bin2base64(text.data() + kProtectedMarker.size(), encoded, box.data(), box.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     text.resize(std::strlen(text.c_str()));
-    return std::string(kProtectedMarker) + text;
+    return text;
 }
 
 std::string Reveal(std::string_view stored, const Key& key) {

@@ -189,6 +189,42 @@ TEST_F(ZelmSaveTest, StreamBoundAndPresetTextsAreStoredByteForByteAndReadBack) {
     EXPECT_EQ(LogCount(), 0u) << "what the writer stores reads back without a complaint";
 }
 
+// The rows of one recorder are made in the storage of the rows saved
+// before them: what they hold is their own all the same. A wider Vorn
+// recorder with long texts and named presets is saved first, then a plain
+// one with three channels, short texts and unnamed presets.
+TEST_F(ZelmSaveTest, ARecordersRowsHoldOnlyItsOwnValuesAfterAWiderRecordersRows) {
+    ZelmInfo& wide = Recorder(0, "CaddowVorn", 16);
+    for (std::size_t c = 0; c < 16; ++c) {
+        wide.sSub_CH_Name[c] = std::string(40, 'w') + std::to_string(c);
+        wide.Preset[c].sPresetName[0] = "Door of the long hall";
+        wide.Preset[c].sPresetPicture[0] = "door-of-the-long-hall.jpg";
+        g_VornInfo[0].Stream[c].sResolution = {"1920x1080", "1280x720", "640x480"};
+    }
+    ASSERT_TRUE(SaveMyZelm(0));
+    ZelmInfo& narrow = Recorder(1, "Zelm", 3);
+    narrow.sZelm_Name = "Gate";
+    for (std::size_t c = 0; c < 3; ++c) narrow.sSub_CH_Name[c] = "n" + std::to_string(c);
+    ASSERT_TRUE(SaveMyZelm(1));
+
+    const ColumnValues fresh = ZelmRowValues(narrow, 1, g_VornInfo[1]);
+    for (const auto& [column, value] : fresh) {
+        const std::vector<std::string> stored = Stored(2, column);
+        ASSERT_EQ(stored.size(), 3u) << column;
+        const std::string name(column);
+        if (name == "sZelm_Password" || name == "sSub_CH_Password") continue;  // fresh nonces each time
+        EXPECT_EQ(stored[1], value.IsNull() ? "NULL" : value.ToText()) << column;
+    }
+    EXPECT_EQ(Stored(2, "sCH_Vorn_Resolution"), (std::vector<std::string>{"NULL", "NULL", "NULL"}));
+    // The number alone: nothing of the wide recorder's named preset stays.
+    EXPECT_EQ(Stored(2, "sSub_CH_Preset1"), (std::vector<std::string>{"0", "0", "0"}));
+    Reload();
+    EXPECT_EQ(g_ZelmInfo[1].sSub_CH_Password[2], "cam-Secret-3");
+    EXPECT_EQ(g_ZelmInfo[1].sSub_CH_Name[2], "n2");
+    EXPECT_EQ(g_ZelmInfo[0].sSub_CH_Name[15], std::string(40, 'w') + "15");
+    EXPECT_EQ(LogCount(), 0u);
+}
+
 TEST_F(ZelmSaveTest, ACountAbove64StoresTheFirst64AndIsLoggedOnce) {
     Recorder(0, "Zelm", 64);
     g_ZelmInfo[0].iZelm_Maxchannel = 70;

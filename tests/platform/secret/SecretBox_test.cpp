@@ -2,7 +2,12 @@
 #include "tests/support/TempAppPath.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <set>
+#include <string>
 
 TEST(SecretBox, KeyFileIsCreatedOnceAndReadableOnlyByItsOwner) {
     testsupport::TempDir dir;
@@ -54,6 +59,39 @@ TEST(SecretBox, ProtectedValuesRoundTripAndLegacyValuesPassThrough) {
     EXPECT_THROW(secret::Reveal(secret::kProtectedMarker, key), secret::Error);
     EXPECT_EQ(secret::Reveal("legacy plain", key), "legacy plain");
     EXPECT_EQ(secret::Protect("", key), "");
+}
+
+// The same text under the same key is the same stored value exactly when
+// its nonce repeats: no two of several blocks' worth of values are alike,
+// and the child of a fork does not take its parent's next nonces.
+TEST(SecretBox, NoncesNeverRepeatAcrossTheirBlocksNorInAForkedChild) {
+    testsupport::TempDir dir;
+    const auto key = secret::LoadOrCreateKey(dir.path() / "a.key");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(seen.insert(secret::Protect("same", key)).second) << i;
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string value = secret::Protect("same", key) + "\n";
+        const bool sent =
+            ::write(pipeFds[1], value.data(), value.size()) == static_cast<ssize_t>(value.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string fromChild;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) fromChild.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_FALSE(fromChild.empty());
+    fromChild.pop_back();
+    EXPECT_NE(fromChild, secret::Protect("same", key)) << "the child repeated its parent's nonce";
+    EXPECT_EQ(secret::Reveal(fromChild, key), "same");
 }
 
 TEST(SecretBox, PasswordsVerifyThroughTheHashOrALegacyPlainValue) {

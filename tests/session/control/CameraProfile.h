@@ -1,4 +1,10 @@
-// The brand profile the camera tests load into the CGI engine.
+// The brand profile the camera tests load into the CGI engine. It stays a
+// fixture: a brand holds one text per group number, and its PTZ and preset
+// groups (6 and 8) speak another device's forms ("/ptz.cgi?s8=..", the
+// count and list of "zelm.preset") than brand 1's groups of the same
+// numbers, which the recorders' PTZ panel, full-screen PTZ and preset page
+// use; the shipped texts serve a camera of the brand with the recorders'
+// forms (CameraService_test's shipped case, the client's end to end).
 #pragma once
 
 #include <functional>

@@ -25,6 +25,7 @@
 #include "session/camera/CAMCTRL.h"
 #include "tests/session/camera/RealCgiEngine.h"
 #include "tests/session/control/CameraProfile.h"
+#include "tests/session/control/ShippedCamera.h"
 #include "tests/session/media/BackupTestSupport.h"
 #include "tools/fakehttp/FakeHttpDevice.h"
 
@@ -47,12 +48,6 @@ struct ServiceEvents : DVornControlCOMEvents {
     void OnBackupToAVIStatus(long id, long status) override { avi.emplace_back(id, status); }
 };
 
-std::string StatusText() {
-    std::string text = "head\n2,1,0\n";
-    for (int line = 3; line <= 11; ++line) text += "x\n";
-    return text + "512,256\n25,15\n";
-}
-
 class CameraServiceTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +65,7 @@ protected:
         AddRoute("/ptz.cgi", "OK");
         AddRoute("/system/searchpb.cgi", "header\r\n3:2026:12:17:08:00:00:2026:12:17:09:30:15:FFF0\r\n");
         AddRoute("/event.cgi", "2\n1:3:7:1766000000:,2:4:8:1766000100:\n");
-        AddRoute("/status.cgi", StatusText());
+        AddRoute("/status.cgi", cameratest::CameraStatusText());
         ASSERT_TRUE(m_device.Start(0, kCameraAddress));
         m_control = CreateVornControl();
         m_control->Advise(&m_sink);
@@ -304,13 +299,8 @@ TEST_F(CameraServiceTest, AFailedTypeCheckLeavesTheDeviceFreeForTheNextConnect) 
     ASSERT_TRUE(TickUntil([&] { return StatusSeen(9); }));
 }
 
-constexpr int64_t kBegin = backuptest::kRecorded - 30;
-
-simrec::RecorderSetup Media() {
-    simrec::RecorderSetup s = backuptest::RecorderOf(2, testclips::kClipH264D1);
-    s.address = kCameraAddress;  // the camera's media comes from its own address
-    return s;
-}
+constexpr int64_t kBegin = cameratest::ShippedCameraSite::kBegin;
+constexpr int64_t kEnd = cameratest::ShippedCameraSite::kEnd;
 
 class CameraServiceShippedTest : public CameraServiceTest {
 protected:
@@ -318,26 +308,7 @@ protected:
         CGI_SetDiagnostics(false);
         CAMCTRL_SetCgiEngine(camctrltest::RealCgiEngine(true));
 
-        std::string error;
-        ASSERT_EQ(m_media.Start(&error), rt::kSuccess) << error;
-        m_group = backuptest::AskGroup(m_media, {1, 2}, kBegin, kBegin + 20);
-        ASSERT_NE(m_group.id, 0u);
-
-        m_device.SetCredentials("admin", "secret");
-        AddRoute("/param.cgi?action=get&group=zelm.system", "zelm.system.brand=Zelm\n");
-        AddRoute("/getdevicecapability.cgi", "brandname=Zelm\nmodelname=Zelm740\nmaxchannelsupport=2\n");
-        AddRoute("/getfwver.cgi", "name=1.0\n");
-        AddRoute("/param.cgi?action=get&group=zelm.network",
-                 "zelm.network.streamingport=" + std::to_string(m_media.VtcPort()) + "\n");
-        AddRoute("/param.cgi?action=get&group=camera_c1.ptz", "camera_c1.ptz.presetlist=1:Door,2:Gate\n");
-        AddRoute("/status.cgi", StatusText());
-        AddRoute("/system/searchpb.cgi",
-                 "header\r\n1:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n"
-                 "2:2025:01:01:00:00:00:2030:01:01:00:00:00:FFF0\r\n");
-        // The playback user of one backup: the next one's route follows.
-        AddRoute("/system/getuid.cgi", "uid=" + std::to_string(m_group.id) + "\n", 200, 1);
-        AddRoute("/system/backupctrl.cgi", "OK");
-        ASSERT_TRUE(m_device.Start(0, kCameraAddress));
+        ASSERT_TRUE(m_site.Start(m_device));
         m_control = CreateVornControl();
         m_control->Advise(&m_sink);
     }
@@ -352,8 +323,7 @@ protected:
         return all;
     }
 
-    simrec::SimRecorder m_media{Media()};
-    backuptest::Group m_group;
+    cameratest::ShippedCameraSite m_site{kCameraAddress};
 };
 
 TEST_F(CameraServiceShippedTest, TheDeviceIsServedAsACameraAndItsBackupSendsItsControl) {
@@ -382,15 +352,13 @@ TEST_F(CameraServiceShippedTest, TheDeviceIsServedAsACameraAndItsBackupSendsItsC
     // device's backup control, once per channel, after the receivers run.
     backuptest::Folder folder("camera-backup");
     const std::string command = "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(kBegin) +
-                                "</BeginTime><EndTime>" + std::to_string(kBegin + 20) +
-                                "</EndTime><WritePath>" + folder.Slash() + "</WritePath>" +
-                                backuptest::ChannelList({1, 2}) + "</Param></CMD>";
+                                "</BeginTime><EndTime>" + std::to_string(kEnd) + "</EndTime><WritePath>" +
+                                folder.Slash() + "</WritePath>" + backuptest::ChannelList({1, 2}) +
+                                "</Param></CMD>";
     ASSERT_EQ(m_control->StartBackupDatabase(id, command), 1);
     ASSERT_TRUE(TickUntil([&] { return TargetsOf("/system/backupctrl.cgi").size() == 2; }, 20s))
         << AllTargets() << " statuses " << m_sink.database.size();
-    const std::string expected = "/system/backupctrl.cgi?uid=" + std::to_string(m_group.id) +
-                                 "&starttime=" + std::to_string(kBegin) +
-                                 "&endtime=1893456000&bandwidth=1073741824";
+    const std::string expected = cameratest::BackupControlTarget(m_site.group.id, kBegin);
     for (const std::string& t : TargetsOf("/system/backupctrl.cgi")) EXPECT_EQ(t, expected);
     EXPECT_EQ(TargetsOf("/system/getuid.cgi").size(), 1u);
     for (long s : m_sink.database) EXPECT_NE(s, 16);
@@ -399,14 +367,14 @@ TEST_F(CameraServiceShippedTest, TheDeviceIsServedAsACameraAndItsBackupSendsItsC
     // Then an AVI backup of the same range. The device names the playback
     // user of this backup (here a group of the simulated recorder that the
     // test asks for, as the device would): the first one's sent its range.
-    const backuptest::Group second = backuptest::AskGroup(m_media, {1, 2}, kBegin, kBegin + 20);
+    const backuptest::Group second = backuptest::AskGroup(m_site.media, {1, 2}, kBegin, kEnd);
     ASSERT_NE(second.id, 0u);
     AddRoute("/system/getuid.cgi", "uid=" + std::to_string(second.id) + "\n");
     backuptest::Folder avi("camera-backup-avi");
-    const std::string aviCommand =
-        "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(kBegin) + "</BeginTime><EndTime>" +
-        std::to_string(kBegin + 20) + "</EndTime><WritePath>" + avi.Slash() +
-        "</WritePath><FileName>cam</FileName>" + backuptest::ChannelList({1, 2}) + "</Param></CMD>";
+    const std::string aviCommand = "<CMD ID=\"28677\"><Param><BeginTime>" + std::to_string(kBegin) +
+                                   "</BeginTime><EndTime>" + std::to_string(kEnd) + "</EndTime><WritePath>" +
+                                   avi.Slash() + "</WritePath><FileName>cam</FileName>" +
+                                   backuptest::ChannelList({1, 2}) + "</Param></CMD>";
     ASSERT_EQ(m_control->StartBackupToAVI(id, aviCommand), 0);
     ASSERT_TRUE(TickUntil([&] { return !m_sink.avi.empty(); }, 30s)) << AllTargets();
     EXPECT_EQ(m_sink.avi, (std::vector<std::pair<long, long>>{{0, 1}}));

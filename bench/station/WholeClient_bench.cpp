@@ -30,7 +30,9 @@
 //   load                 the machine's load average during the run
 // Pictures shown are counted by the tile probe (programs/TileProbe.cpp),
 // loaded into the client with LD_PRELOAD: a tile's picture counts once it
-// is painted. On two processors: taskset -c 0,1 build/bench/bench_station.
+// is painted. On two processors: CADDOW_BENCH_CLIENT_CPUS=0,1 keeps the
+// client (every thread of it) on those processors, the recorder, the X
+// server and the bare where the system puts them.
 #include "bench/BareDecode.h"
 #include "bench/RunClips.h"
 #include "bench/Spawn.h"
@@ -47,6 +49,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -190,6 +193,22 @@ ResidentShares SharesOf(pid_t pid) {
         (kind == kAnonymous ? r.anonymous : kind == kShared ? r.shared : r.files) += mb;
     }
     return r;
+}
+
+// Keeps every thread of process `pid` on the processors CADDOW_BENCH_CLIENT_CPUS
+// lists ("0,1"); the number of them, 0 when none is asked for.
+int PinProcess(pid_t pid) {
+    const char* list = std::getenv("CADDOW_BENCH_CLIENT_CPUS");
+    if (!list || !*list) return 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::istringstream cpus(list);
+    for (std::string cpu; std::getline(cpus, cpu, ',');)
+        if (!cpu.empty()) CPU_SET(std::atoi(cpu.c_str()), &set);
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        ::sched_setaffinity(pid_t(std::stol(task.path().filename().string())), sizeof set, &set);
+    return CPU_COUNT(&set);
 }
 
 // Reads one line from `fd` within `limit`; empty when none came.
@@ -366,6 +385,7 @@ struct Station {
     std::unique_ptr<XServer> x;
     std::unique_ptr<Program> recorder, client;
     int probe = -1;  // this side of the probe's socket
+    int cpus = 0;    // the processors the client is kept on (0: all)
     std::string why;
 
     ~Station() {
@@ -432,6 +452,7 @@ struct Station {
                                            std::vector<std::string>{}, env, std::map<int, int>{{3, pair[1]}});
         ::close(pair[1]);
         probe = pair[0];
+        PinProcess(client->Pid());
         // Every tile of the split shows video.
         const auto end = std::chrono::steady_clock::now() + 90s;
         while (std::chrono::steady_clock::now() < end) {
@@ -441,7 +462,10 @@ struct Station {
             if (!t.ok) continue;
             long showing = 0;
             for (const auto& [ch, size] : t.sizes) showing += size.first > 0;
-            if (t.tiles == layout.tiles && showing == layout.tiles) return true;
+            if (t.tiles == layout.tiles && showing == layout.tiles) {
+                cpus = PinProcess(client->Pid());  // the threads started meanwhile too
+                return true;
+            }
             why =
                 "only " + std::to_string(showing) + " of " + std::to_string(t.tiles) + " tiles showed video";
         }
@@ -561,6 +585,7 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["rss_files_MB"] = shares.files;
     state.counters["load"] = Median(loads);
     state.counters["xvfb"] = station.x ? 1 : 0;
+    state.counters["client_cpus"] = station.cpus;
     const auto& size = first.sizes.begin()->second;
     state.counters["tile_w"] = size.first;
     state.counters["tile_h"] = size.second;

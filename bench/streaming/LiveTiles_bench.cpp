@@ -416,6 +416,7 @@ void BM_CameraTiles(benchmark::State& state) {
     state.counters["shown_of_offered"] = Median(shownShare);
     state.counters["shown_of_decoded"] = double(live.pictures) / double(std::max<uint64_t>(1, live.decoded));
     state.counters["sleeps_per_picture"] = sleeps / n;
+    state.counters["load"] = benchdecode::LoadAverage();
     for (const auto& [name, use] : byThread)
         std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
                      use.seconds / n * 1e6, use.sleeps / n);

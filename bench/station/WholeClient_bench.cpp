@@ -26,7 +26,13 @@
 //   shown_of_offered     pictures painted over tiles x 25 a second of the
 //                        span (the lowest round; goal 0.995)
 //   x_us_per_picture     the X server's share beside (0 offscreen)
-//   rss_MB               the client's resident memory at the end
+//   rss_MB               the client's resident memory at the end, and where
+//                        it is (/proc/<pid>/smaps): rss_anon_MB (heap, pools,
+//                        decoders' and pictures' buffers, stacks), rss_shm_MB
+//                        (window surfaces shared with the X server),
+//                        rss_files_MB (the program's and libraries' code)
+//   tile_w, tile_h       the size the first tile shows its pictures at
+//   client_cpus          the processors the client was kept on (0: all)
 //   load                 the machine's load average during the run
 // Pictures shown are counted by the tile probe (programs/TileProbe.cpp),
 // loaded into the client with LD_PRELOAD: a tile's picture counts once it

@@ -274,6 +274,18 @@ public:
     BareDecoder& operator=(const BareDecoder&) = delete;
 
     bool Ok() const { return m_ok; }
+    std::size_t Frames() const { return m_frames.size(); }
+
+    // From here on each picture is converted once, straight to `format`
+    // (BGR24 or BGRA) with the scaling filter `flags` (SWS_POINT where the
+    // size stays), in place of the choice described above: what the tiles
+    // of a whole client are measured against, filter by filter.
+    void ConvertWith(AVPixelFormat format, int flags) {
+        m_format = format;
+        m_pixel = format == AV_PIX_FMT_BGRA ? 4 : 3;
+        m_flags = flags;
+        m_out.resize(std::size_t(m_width) * m_height * m_pixel + 64);
+    }
 
     // The library's own fastest way to a picture at most half the source's
     // size, where its decoder has one: decoding at 1/2^level of the size
@@ -336,6 +348,14 @@ private:
     int64_t ConvertAll() {
         int64_t pictures = 0;
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+            if (m_flags) {
+                const bool same = m_width == m_frame->width && m_height == m_frame->height;
+                Pack(m_sws.Get(m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), m_width,
+                               m_height, m_format, same ? SWS_POINT : m_flags),
+                     m_frame->data, m_frame->linesize, m_frame->height);
+                ++pictures;
+                continue;
+            }
             const bool scaled = m_width != m_frame->width || m_height != m_frame->height;
             const bool enlarged = m_width > m_frame->width || m_height > m_frame->height;
             if (scaled && !enlarged) {
@@ -353,7 +373,7 @@ private:
 
     void Pack(SwsContext* sws, const uint8_t* const* from, const int* strides, int rows) {
         uint8_t* planes[4] = {m_out.data(), nullptr, nullptr, nullptr};
-        const int outStrides[4] = {m_width * 3, 0, 0, 0};
+        const int outStrides[4] = {m_width * m_pixel, 0, 0, 0};
         sws_scale(sws, from, strides, 0, rows, planes, outStrides);
     }
 
@@ -405,6 +425,9 @@ private:
     bool m_ok = false;
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_out;
+    AVPixelFormat m_format = AV_PIX_FMT_BGR24;  // with m_flags (ConvertWith)
+    int m_pixel = 3;
+    int m_flags = 0;  // 0: the choice described above
     std::vector<AVBufferRef*> m_frames;
 };
 
@@ -498,14 +521,32 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
 // measured pairs.
 class InterleavedBare {
 public:
-    InterleavedBare(const testclips::Clip& clip, int streams, int width, int height) : m_clip(clip) {
+    InterleavedBare(const testclips::Clip& clip, int streams, int width, int height) {
         for (int s = 0; s < streams; ++s)
             m_bare.push_back(std::make_unique<BareDecoder>(clip, width, height, true));
-        Round();
-        for (std::size_t i = 1; i < clip.frames.size(); ++i) Round();
+        WarmUp();
+    }
+    // Streams of their own clips and sizes (a whole client's tiles), the
+    // longest clip passed once.
+    struct Tile {
+        const testclips::Clip* clip;
+        int width, height;
+    };
+    explicit InterleavedBare(const std::vector<Tile>& tiles) {
+        for (const Tile& t : tiles)
+            m_bare.push_back(std::make_unique<BareDecoder>(*t.clip, t.width, t.height, true));
+        WarmUp();
     }
     bool Ok() const {
-        return std::all_of(m_bare.begin(), m_bare.end(), [](const auto& b) { return b->Ok(); });
+        return !m_bare.empty() &&
+               std::all_of(m_bare.begin(), m_bare.end(), [](const auto& b) { return b->Ok(); });
+    }
+    // Every stream converts as BareDecoder::ConvertWith says from the next
+    // round on; one round is made at once, unmeasured, to set the
+    // converters up.
+    void ConvertWith(AVPixelFormat format, int flags) {
+        for (auto& b : m_bare) b->ConvertWith(format, flags);
+        Round();
     }
     // Whole rounds on this thread until `span` of wall time has passed.
     PacedResult Run(std::chrono::milliseconds span) {
@@ -520,14 +561,18 @@ public:
     }
 
 private:
+    void WarmUp() {
+        std::size_t longest = 0;
+        for (const auto& b : m_bare) longest = std::max(longest, b->Frames());
+        for (std::size_t i = 0; i < longest; ++i) Round();
+    }
     int64_t Round() {
         int64_t pictures = 0;
-        for (auto& b : m_bare) pictures += b->Frame(m_next);
-        m_next = (m_next + 1) % m_clip.frames.size();
+        for (auto& b : m_bare) pictures += b->Frame(m_next % std::max<std::size_t>(1, b->Frames()));
+        ++m_next;
         return pictures;
     }
 
-    const testclips::Clip& m_clip;
     std::vector<std::unique_ptr<BareDecoder>> m_bare;
     std::size_t m_next = 0;
 };

@@ -11,6 +11,7 @@
 //   taskset -c 0,1 build/bench/bench_startup
 // The first paint is reported by first_paint_probe, loaded into both
 // programs (LD_PRELOAD): their first flush of a window to the screen.
+#include "bench/Spawn.h"
 #include "bench/common/BenchInstallation.h"
 #include "bench/startup/programs/ResidentKb.h"
 #include "common/config/Module_DB_Access.h"
@@ -21,7 +22,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,8 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -79,35 +77,13 @@ Installation& Shared() {
 class Child {
 public:
     Child(const fs::path& program, const std::map<std::string, std::string>& extra, int report, int out) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const auto eq = entry.find('=');
-            env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
-        }
-        env["CADDOW_HOME"] = Shared().folder.folder.string();
-        env["QT_QPA_PLATFORM"] = "offscreen";
+        std::map<std::string, std::string> env{{"CADDOW_HOME", Shared().folder.folder.string()},
+                                               {"QT_QPA_PLATFORM", "offscreen"}};
         for (const auto& [name, value] : extra) env[name] = value;
-        std::vector<std::string> strings;
-        for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (auto& s : strings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
-
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (out >= 0)
-            posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (report >= 0) posix_spawn_file_actions_adddup2(&files, report, 3);
+        std::map<int, int> fds;
+        if (report >= 0) fds[3] = report;
         start = NowNs();
-        if (posix_spawn(&pid, path.c_str(), &files, nullptr, argv, envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&files);
+        pid = benchspawn::Spawn(program.string(), {}, env, fds, out);
     }
     ~Child() {
         if (pid > 0) {

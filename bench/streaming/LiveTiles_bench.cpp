@@ -321,7 +321,10 @@ double Median(std::vector<double> v) {
 // sides in each of three rounds, the recorder paused during each:
 // - the interleaved tight bare (benchdecode::InterleavedBare: as many
 //   decoders as tiles taking turns on one thread, no waits, each picture
-//   scaled once to the tile's size): ratio_to_tight, goal 1.25;
+//   converted once to the tile's size in the tiles' pixel format, BGRA),
+//   half the span with the library's area average (SWS_AREA, the filter
+//   the tiles' own shrink matches: ratio_to_tight, goal 1.25) and half
+//   with its cheapest filter (SWS_FAST_BILINEAR: ratio_to_tight_fast);
 // - the paced bare (benchdecode::PacedBare): ratio_to_paced, goal 1.10;
 // then the live span. Ratios are the medians of the rounds; *_total the
 // sums' ratios. shown_of_offered: pictures handed to the tiles over what
@@ -353,15 +356,18 @@ void BM_CameraTiles(benchmark::State& state) {
     Wall::Run(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(LiveSpan(), 3s);
     LiveSpanUse live;
-    benchdecode::PacedResult tightSum, pacedSum;
+    benchdecode::PacedResult tightSum, tightFastSum, pacedSum;
     std::map<std::string, benchdecode::ThreadUse> byThread;
-    std::vector<double> toTight, toPaced, shownShare;
+    std::vector<double> toTight, toTightFast, toPaced, shownShare;
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
         for (int round = 0; round < 3; ++round) {
             wall.recorder.Pause();
             Wall::Run(300ms);
-            const benchdecode::PacedResult t = tight.Run(bareSpan);
+            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
+            const benchdecode::PacedResult t = tight.Run(bareSpan / 2);
+            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+            const benchdecode::PacedResult tf = tight.Run(bareSpan / 2);
             wall.recorder.Resume();
             Wall::Run(2500ms);
             wall.recorder.Pause();
@@ -373,10 +379,12 @@ void BM_CameraTiles(benchmark::State& state) {
             const LiveSpanUse l = MeasureLive(wall, byThread);
             live.Add(l);
             tightSum.Add(t);
+            tightFastSum.Add(tf);
             pacedSum.Add(p);
             if (l.pictures == 0) continue;
             const double perPicture = l.cpu / double(l.pictures);
             if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
+            if (tf.pictures > 0) toTightFast.push_back(perPicture / (tf.cpuSeconds / double(tf.pictures)));
             if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
             shownShare.push_back(double(l.pictures) / (count * double(clip->fps) * l.seconds));
         }
@@ -396,6 +404,11 @@ void BM_CameraTiles(benchmark::State& state) {
     state.counters["paced_us_per_picture"] = pacedPer * 1e6;
     state.counters["ratio_to_tight"] = Median(toTight);
     state.counters["ratio_to_tight_total"] = perPicture / tightPer;
+    if (tightFastSum.pictures > 0) {
+        state.counters["tight_fast_us_per_picture"] =
+            tightFastSum.cpuSeconds / double(tightFastSum.pictures) * 1e6;
+        state.counters["ratio_to_tight_fast"] = Median(toTightFast);
+    }
     state.counters["ratio_to_paced"] = Median(toPaced);
     state.counters["ratio_to_paced_total"] = perPicture / pacedPer;
     state.counters["decode_ratio_to_tight"] = live.workers / n / tightPer;
@@ -403,6 +416,7 @@ void BM_CameraTiles(benchmark::State& state) {
     state.counters["shown_of_offered"] = Median(shownShare);
     state.counters["shown_of_decoded"] = double(live.pictures) / double(std::max<uint64_t>(1, live.decoded));
     state.counters["sleeps_per_picture"] = sleeps / n;
+    state.counters["load"] = benchdecode::LoadAverage();
     for (const auto& [name, use] : byThread)
         std::fprintf(stderr, "  %-16s %8.1f us and %5.2f sleeps per picture\n", name.c_str(),
                      use.seconds / n * 1e6, use.sleeps / n);

@@ -20,35 +20,39 @@ bool SideHandled(int source, int size) {
     return size > 0 && size <= source && size * 2 >= source;
 }
 
-// Blends two source rows into `out` (`width` samples): the second row's
-// weight is `w` of 128.
-void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, int width, int w) {
-    if (w == 0) {
+// Blends up to three source rows into `out` (`width` samples): their
+// weights `w0`, `w1`, `w2` out of 128 add up to 128.
+void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, int w0, int w1,
+               int w2) {
+    if (w0 == kOne) {
         std::memcpy(out, a, static_cast<std::size_t>(width));
         return;
     }
     int x = 0;
 #if COD_SHRINK_X86
-    const __m128i w0 = _mm_set1_epi16(static_cast<short>(kOne - w)),
-                  w1 = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i v0 = _mm_set1_epi16(static_cast<short>(w0)), v1 = _mm_set1_epi16(static_cast<short>(w1)),
+                  v2 = _mm_set1_epi16(static_cast<short>(w2));
     const __m128i half = _mm_set1_epi16(kOne / 2), zero = _mm_setzero_si128();
+    // Each sum is at most 255 x 128 + 64: within a 16-bit lane.
+    const auto blend = [&](__m128i va, __m128i vb, __m128i vc) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(va, v0), _mm_mullo_epi16(vb, v1)),
+                                        _mm_mullo_epi16(vc, v2)),
+                          half),
+            7);
+    };
     for (; x + 16 <= width; x += 16) {
         const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
         const __m128i lo =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), w0),
-                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), w1)),
-                                         half),
-                           7);
+            blend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(vc, zero));
         const __m128i hi =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), w0),
-                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), w1)),
-                                         half),
-                           7);
+            blend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(vc, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; x < width; ++x) out[x] = static_cast<uint8_t>((a[x] * (kOne - w) + b[x] * w + kOne / 2) >> 7);
+    for (; x < width; ++x) out[x] = static_cast<uint8_t>((a[x] * w0 + b[x] * w1 + c[x] * w2 + kOne / 2) >> 7);
 }
 
 #if COD_SHRINK_X86
@@ -59,20 +63,28 @@ const bool kHasSsse3 = [] {
 std::atomic<bool> g_vector{true};  // PlaneShrinker::UseVectorCode
 
 // Eight output samples a step: sixteen source bytes from the group's base,
-// shuffled into pairs and multiplied by the pairs' weights. The samples are
-// made signed (less 128) for the multiply, which takes its second operand
-// signed; the 128 × 128 taken off comes back before the shift.
+// shuffled into the pairs of each output's first two samples and into its
+// third sample beside a zero weight, and multiplied by the weights. The
+// samples are made signed (less 128) for the multiply, which takes its
+// second operand signed; the 128 x 128 taken off comes back before the
+// shift (the weights of an output add up to 128).
 __attribute__((target("ssse3"))) void FilterRowSsse3(uint8_t* out, const uint8_t* row, const int* bases,
                                                      const uint8_t* shuffles, const uint8_t* weights,
-                                                     int groups) {
+                                                     const uint8_t* thirdShuffles,
+                                                     const uint8_t* thirdWeights, int groups) {
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i back = _mm_set1_epi16(kOne * kOne + kOne / 2);
     for (int g = 0; g < groups; ++g) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bases[g]));
+        const __m128i src =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bases[g])), flip);
         const __m128i pairs =
             _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * g)));
-        const __m128i sum = _mm_maddubs_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * g)), _mm_xor_si128(pairs, flip));
+        const __m128i thirds =
+            _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(thirdShuffles + 16 * g)));
+        const __m128i sum = _mm_add_epi16(
+            _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * g)), pairs),
+            _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(thirdWeights + 16 * g)),
+                              thirds));
         const __m128i value = _mm_srli_epi16(_mm_add_epi16(sum, back), 7);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kGroup * g), _mm_packus_epi16(value, value));
     }
@@ -156,23 +168,37 @@ bool PlaneShrinker::Handles(int sourceWidth, int sourceHeight, int width, int he
 
 PlaneShrinker::Taps PlaneShrinker::MakeTaps(int source, int size) {
     Taps t;
-    t.first.resize(static_cast<std::size_t>(size));
-    t.second.resize(static_cast<std::size_t>(size));
-    t.weight.resize(static_cast<std::size_t>(size));
+    for (auto* v : {&t.first, &t.second, &t.third}) v->resize(static_cast<std::size_t>(size));
+    for (auto* v : {&t.weight, &t.secondWeight, &t.thirdWeight}) v->resize(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i) {
-        // The centre of output sample i in source samples, in 128ths,
-        // rounded: (i + 1/2) × source / size − 1/2.
-        const int64_t scaled =
-            (static_cast<int64_t>(2 * i + 1) * source * kOne + size) / (2 * static_cast<int64_t>(size));
-        int64_t at = std::max<int64_t>(scaled - kOne / 2, 0);
-        int first = static_cast<int>(at / kOne), weight = static_cast<int>(at % kOne);
-        if (first >= source - 1) {
-            first = source - 1;
-            weight = 0;
+        // Output sample i covers [i, i + 1) x source / size of the source,
+        // in units of 1 / size sample: [i x source, (i + 1) x source).
+        // Source sample k covers [k x size, (k + 1) x size); its weight is
+        // the share of the output it covers, out of 128. Shrinking to at
+        // least one half, an output covers at most three samples.
+        const int64_t from = int64_t(i) * source, to = from + source;
+        const int first = static_cast<int>(from / size);
+        int taps[3], weights[3], total = 0, largest = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int64_t begin = std::max<int64_t>(from, int64_t(first + k) * size);
+            const int64_t end = std::min<int64_t>(to, int64_t(first + k + 1) * size);
+            const int64_t covered = std::max<int64_t>(end - begin, 0);
+            weights[k] =
+                first + k < source ? static_cast<int>((covered * kOne * 2 + source) / (2 * source)) : 0;
+            // A sample of no weight repeats the one before it, so that the
+            // samples an output reads stay together (and in the picture).
+            taps[k] = weights[k] ? first + k : (k ? taps[k - 1] : std::min(first, source - 1));
+            total += weights[k];
+            if (weights[k] > weights[largest]) largest = k;
         }
-        t.first[static_cast<std::size_t>(i)] = first;
-        t.second[static_cast<std::size_t>(i)] = std::min(first + 1, source - 1);
-        t.weight[static_cast<std::size_t>(i)] = static_cast<uint8_t>(weight);
+        weights[largest] += kOne - total;  // the rounding's remainder
+        const auto at = static_cast<std::size_t>(i);
+        t.first[at] = taps[0];
+        t.second[at] = taps[1];
+        t.third[at] = taps[2];
+        t.weight[at] = static_cast<uint8_t>(weights[0]);
+        t.secondWeight[at] = static_cast<uint8_t>(weights[1]);
+        t.thirdWeight[at] = static_cast<uint8_t>(weights[2]);
     }
     return t;
 }
@@ -189,25 +215,30 @@ void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int wid
     p.rows = MakeTaps(sourceHeight, height);
     const int groups = (width + kGroup - 1) / kGroup;
     p.groupBase.assign(static_cast<std::size_t>(groups), 0);
-    p.groupShuffle.assign(static_cast<std::size_t>(groups) * 16, 0);
-    p.groupWeights.assign(static_cast<std::size_t>(groups) * 16, 0);
+    for (auto* v : {&p.groupShuffle, &p.groupWeights, &p.groupThirdShuffle, &p.groupThirdWeights})
+        v->assign(static_cast<std::size_t>(groups) * 16, 0);
     p.vector = true;
+    const Taps& c = p.columns;
     for (int g = 0; g < groups; ++g) {
-        const int base = p.columns.first[static_cast<std::size_t>(g * kGroup)];
+        const int base = c.first[static_cast<std::size_t>(g * kGroup)];
         p.groupBase[static_cast<std::size_t>(g)] = base;
         for (int j = 0; j < kGroup; ++j) {
             // Samples past the last output repeat it (their bytes land in
             // the row's padding).
             const auto i = static_cast<std::size_t>(std::min(g * kGroup + j, width - 1));
             const std::size_t at = static_cast<std::size_t>(16 * g + 2 * j);
-            // Shrinking to at least one half, eight outputs span at most
-            // fifteen samples, or sixteen where the rounding of the centres
-            // adds one: such a plane is filtered sample by sample.
-            p.vector = p.vector && p.columns.second[i] - base < 16;
-            p.groupShuffle[at] = static_cast<uint8_t>(std::min(p.columns.first[i] - base, 15));
-            p.groupShuffle[at + 1] = static_cast<uint8_t>(std::min(p.columns.second[i] - base, 15));
-            p.groupWeights[at] = static_cast<uint8_t>(kOne - p.columns.weight[i]);
-            p.groupWeights[at + 1] = p.columns.weight[i];
+            // Eight outputs of at least one half cover at most sixteen
+            // samples, and up to two more where they start and end inside
+            // one: a plane with a group past sixteen bytes is filtered
+            // sample by sample.
+            p.vector = p.vector && c.third[i] - base < 16;
+            p.groupShuffle[at] = static_cast<uint8_t>(std::min(c.first[i] - base, 15));
+            p.groupShuffle[at + 1] = static_cast<uint8_t>(std::min(c.second[i] - base, 15));
+            p.groupWeights[at] = c.weight[i];
+            p.groupWeights[at + 1] = c.secondWeight[i];
+            p.groupThirdShuffle[at] = p.groupThirdShuffle[at + 1] =
+                static_cast<uint8_t>(std::min(c.third[i] - base, 15));
+            p.groupThirdWeights[at] = c.thirdWeight[i];
         }
     }
     // Whole groups are stored, so rows are padded to them.
@@ -223,24 +254,28 @@ void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStrid
     const int groups = static_cast<int>(p.groupBase.size());
     for (int y = 0; y < p.height; ++y) {
         const auto r = static_cast<std::size_t>(y);
-        BlendRows(m_row.data(), source + static_cast<std::ptrdiff_t>(p.rows.first[r]) * sourceStride,
-                  source + static_cast<std::ptrdiff_t>(p.rows.second[r]) * sourceStride, p.sourceWidth,
-                  p.rows.weight[r]);
+        const auto row = [&](const std::vector<int>& taps) {
+            return source + static_cast<std::ptrdiff_t>(taps[r]) * sourceStride;
+        };
+        BlendRows(m_row.data(), row(p.rows.first), row(p.rows.second), row(p.rows.third), p.sourceWidth,
+                  p.rows.weight[r], p.rows.secondWeight[r], p.rows.thirdWeight[r]);
         uint8_t* out = p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.stride);
 #if COD_SHRINK_X86
         if (kHasSsse3 && p.vector && g_vector.load(std::memory_order_relaxed)) {
             FilterRowSsse3(out, m_row.data(), p.groupBase.data(), p.groupShuffle.data(),
-                           p.groupWeights.data(), groups);
+                           p.groupWeights.data(), p.groupThirdShuffle.data(), p.groupThirdWeights.data(),
+                           groups);
             continue;
         }
 #endif
+        const Taps& c = p.columns;
         for (int x = 0; x < p.width; ++x) {
-            const auto c = static_cast<std::size_t>(x);
-            const int w = p.columns.weight[c];
-            out[x] =
-                static_cast<uint8_t>((m_row[static_cast<std::size_t>(p.columns.first[c])] * (kOne - w) +
-                                      m_row[static_cast<std::size_t>(p.columns.second[c])] * w + kOne / 2) >>
-                                     7);
+            const auto i = static_cast<std::size_t>(x);
+            out[x] = static_cast<uint8_t>((m_row[static_cast<std::size_t>(c.first[i])] * c.weight[i] +
+                                           m_row[static_cast<std::size_t>(c.second[i])] * c.secondWeight[i] +
+                                           m_row[static_cast<std::size_t>(c.third[i])] * c.thirdWeight[i] +
+                                           kOne / 2) >>
+                                          7);
         }
     }
 }

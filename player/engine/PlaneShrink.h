@@ -1,9 +1,13 @@
 // Shrinking a planar 4:2:0 picture by a factor between one half and one in
-// each direction, with bilinear filtering (the two nearest source samples in
-// each direction, centres aligned), into a small picture of its own. A
-// side to shrink further is first halved (each sample the mean of two)
+// each direction by area averaging (each output sample the mean of the
+// source area it covers: up to three source samples in each direction,
+// weighted by how much of each it covers), into a small picture of its own.
+// A side to shrink further is first halved (each sample the mean of two)
 // until what remains is at most one half: a D1 or 1080p camera shown in a
-// 480 × 270 or 240 × 135 tile.
+// 480 × 270 or 240 × 135 tile. Averaging the area, fine detail (a fence, a
+// text) comes out grey where it is too fine for the tile, as the eye sees
+// it from afar, instead of as coarse false stripes that sampling the two
+// nearest samples makes of it.
 //
 // The decoders' pictures for small tiles (a 64-tile grid shows 320 × 240
 // streams at 240 × 135) need this on every picture. The library's scaled
@@ -39,12 +43,12 @@ public:
     const uint8_t* const* Planes() const { return m_planes; }
     const int* Strides() const { return m_strides; }
 
-    // One direction's filter: for each output sample the first source
-    // sample, the second (the next, or the same at the edge) and the
-    // second's weight out of 128.
+    // One direction's filter: for each output sample the source samples it
+    // covers (first, second, third; one of no weight repeats the one before
+    // it) and their weights out of 128, which add up to 128.
     struct Taps {
-        std::vector<int> first, second;
-        std::vector<uint8_t> weight;
+        std::vector<int> first, second, third;
+        std::vector<uint8_t> weight, secondWeight, thirdWeight;
     };
     static Taps MakeTaps(int source, int size);
 
@@ -54,9 +58,11 @@ private:
         Taps columns, rows;
         // For each group of eight output samples: the source offset the
         // group's sixteen bytes are read from, their byte shuffle and
-        // weights (the two source samples of each output side by side).
+        // weights (the first two source samples of each output side by
+        // side), and those of each output's third sample (beside a zero
+        // weight).
         std::vector<int> groupBase;
-        std::vector<uint8_t> groupShuffle, groupWeights;
+        std::vector<uint8_t> groupShuffle, groupWeights, groupThirdShuffle, groupThirdWeights;
         bool vector = true;  // every group fits sixteen bytes
         std::vector<uint8_t> pixels;
         int stride = 0;

@@ -88,6 +88,11 @@ struct BfcBlockDesc {
     uint8_t* data = nullptr;
     Mapping controlMap, userMap, dataMap;
     uint16_t localGeneration = 0;
+    // A local cache's large data area is mapped on its own (LocalArea) so
+    // that its pages past a smaller picture can be given back: its length
+    // (0: from the heap) and how much of it may be resident.
+    std::size_t mappedBytes = 0;
+    std::size_t touchedBytes = 0;
 };
 
 struct BfcCache {
@@ -232,10 +237,62 @@ void BFC_Unlock(BfcCache* cache) {
 
 namespace {
 
+// A local cache's data areas. An area keeps its size until a writer asks
+// for more (allocation mode 0), so a stream's first picture, which comes at
+// the source's size before its tiles have said the size they draw (a
+// 1080p picture in 8 MB where the tile's takes a few hundred kB), would
+// keep its whole area resident for the life of the stream. A large area is
+// therefore mapped on its own, and when a writer takes it for a picture
+// much smaller than what the area held, the pages past the picture are
+// given back to the system (they read as zeros if written again); the
+// area's size, which the writer and readers see, stays.
+constexpr std::size_t kMappedArea = 256 * 1024;  // smaller areas come from the heap
+constexpr std::size_t kGiveBackAtLeast = 256 * 1024;
+
+std::size_t PageSize() {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+void FreeLocalArea(BfcBlockDesc& d) {
+    if (d.mappedBytes)
+        ::munmap(d.data, d.mappedBytes);
+    else
+        std::free(d.data);
+    d.data = nullptr;
+    d.mappedBytes = d.touchedBytes = 0;
+}
+
+bool NewLocalArea(BfcBlockDesc& d, uint32_t size) {
+    FreeLocalArea(d);
+    if (size < kMappedArea) {
+        d.data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+        return d.data != nullptr;
+    }
+    const std::size_t bytes = (std::size_t(size) + PageSize() - 1) / PageSize() * PageSize();
+    void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return false;
+    d.data = static_cast<uint8_t*>(area);
+    d.mappedBytes = bytes;
+    d.touchedBytes = size;
+    return true;
+}
+
+// A writer takes the area for `size` bytes.
+void FitLocalArea(BfcBlockDesc& d, uint32_t size) {
+    if (!d.mappedBytes) return;
+    const std::size_t keep = (std::size_t(size) + PageSize() - 1) / PageSize() * PageSize();
+    if (d.touchedBytes > keep + kGiveBackAtLeast && keep < d.mappedBytes) {
+        ::madvise(d.data + keep, d.mappedBytes - keep, MADV_DONTNEED);
+        d.touchedBytes = keep;
+    }
+    d.touchedBytes = std::max<std::size_t>(d.touchedBytes, size);
+}
+
 void FreeCache(BfcCache* c) {
     for (BfcBlockDesc& b : Blocks(c)) {
         if (c->kind == BFC_KIND_LOCAL) {
-            std::free(b.data);
+            FreeLocalArea(b);
             delete b.control;
             delete b.userData;
         } else {
@@ -438,10 +495,11 @@ bool PrepareData(BfcCache* c, int index, bool writer, uint32_t size) {
     if (writer) recreate = c->header->allocationMode == 0 ? size > b->dataSize : size != b->dataSize;
     if (c->kind == BFC_KIND_LOCAL) {
         if (!writer) return true;  // readers use the writer's area
-        if (!recreate && d.data) return true;
-        std::free(d.data);
-        d.data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-        if (!d.data) {
+        if (!recreate && d.data) {
+            FitLocalArea(d, size);
+            return true;
+        }
+        if (!NewLocalArea(d, size)) {
             b->dataSize = 0;
             return false;
         }
@@ -617,8 +675,7 @@ int BFC_ResetCache(BfcCache* c) {
         d.control->sequence = BFC_EMPTY;
         if (c->header->allocationMode == 1) {
             if (c->kind == BFC_KIND_LOCAL) {
-                std::free(d.data);
-                d.data = nullptr;
+                FreeLocalArea(d);
             } else {
                 Close(d.dataMap);
                 d.data = nullptr;

@@ -4,11 +4,13 @@
 #include "session/media/BFC.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/rt/Clock.h"
 
@@ -150,6 +152,55 @@ TEST_P(BfcTest, AreasGrowForLargerPicturesAndReadersFollow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BfcTest, ::testing::Values(BFC_KIND_LOCAL, BFC_KIND_SHARED));
+
+// Resident pages of [data, data + bytes), the first page included.
+std::size_t ResidentPages(const uint8_t* data, std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(data) / page * page;
+    const std::size_t pages = (reinterpret_cast<uintptr_t>(data) + bytes - start + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    if (::mincore(reinterpret_cast<void*>(start), pages * page, in.data()) != 0) return pages;
+    std::size_t n = 0;
+    for (unsigned char v : in) n += v & 1;
+    return n;
+}
+
+// A stream's first picture comes at the source's size (8 MB at 1080p)
+// before the tiles say theirs: the block keeps that size, but the pages
+// past the tile-size pictures written into it afterwards stop being
+// resident, while the picture in it reads back whole.
+TEST(BfcLocal, ABlockGrownForALargePictureGivesBackWhatASmallerOneLeaves) {
+    BfcCache* cache = BFC_CreateCache(BFC_KIND_LOCAL, nullptr);
+    ASSERT_NE(cache, nullptr);
+    BfcSession w, r;
+    ASSERT_EQ(BFC_OpenSession(&w, cache, BFC_WRITER, 1), 0);
+    ASSERT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 1), 0);
+    constexpr uint32_t kLarge = 1920 * 1080 * 4, kSmall = 406 * 204 * 4;
+    const uint8_t* grown[2] = {nullptr, nullptr};
+    for (int round = 0; round < 4; ++round) {
+        const uint32_t size = round < 2 ? kLarge : kSmall;
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, size, 0, &data, &got), 0);
+        EXPECT_EQ(got, kLarge) << "the area keeps its size (round " << round << ")";
+        std::memset(data, 0x40 + round, size);
+        if (round < 2) grown[round] = data;
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, 0), 0);
+        ASSERT_EQ(BFC_GetBuffer(&r, 0, BFC_READ_NEWEST, &data, &got), 0);
+        EXPECT_EQ(data[0], 0x40 + round);
+        EXPECT_EQ(data[size - 1], 0x40 + round);
+        ASSERT_EQ(BFC_ReleaseBuffer(&r, 0), 0);
+    }
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const uint8_t* area : grown) {
+        ASSERT_NE(area, nullptr);
+        EXPECT_LE(ResidentPages(area, kLarge), kSmall / page + 2)
+            << "the tail past the small picture stays resident";
+    }
+    BFC_CloseSession(&w);
+    BFC_CloseSession(&r);
+    EXPECT_EQ(BFC_DestroyCache(cache), 0);
+}
 
 TEST(BfcShared, TwoHandlesShareBlocksAndAStuckReaderIsReclaimed) {
     rt::ManualClock clock;

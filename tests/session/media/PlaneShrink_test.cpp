@@ -25,20 +25,22 @@ TestPlane Noise(int width, int height, uint32_t seed) {
     return p;
 }
 
-// Bilinear interpolation at the centre of each output sample, from its
-// definition: output sample i sits at (i + 1/2) × source / size − 1/2 in
-// source samples, clamped to the plane.
+// The mean of the source area output sample (x, y) covers, from its
+// definition: output sample i covers [i, i + 1) x source / size of the
+// source, each source sample counted by the share of it inside.
 double Expected(const TestPlane& p, int width, int height, int x, int y) {
-    auto position = [](int i, int source, int size) {
-        return std::clamp((i + 0.5) * source / size - 0.5, 0.0, static_cast<double>(source - 1));
+    auto cover = [](int i, int source, int size, int k) {
+        const double from = double(i) * source / size, to = double(i + 1) * source / size;
+        return std::max(0.0, std::min(to, k + 1.0) - std::max(from, double(k)));
     };
-    const double sx = position(x, p.width, width), sy = position(y, p.height, height);
-    const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-    const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
-    const double fx = sx - x0, fy = sy - y0;
-    const double top = p.at(x0, y0) * (1 - fx) + p.at(x1, y0) * fx;
-    const double bottom = p.at(x0, y1) * (1 - fx) + p.at(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy;
+    double sum = 0, weight = 0;
+    for (int sy = y * p.height / height; sy < p.height && sy <= (y + 1) * p.height / height; ++sy)
+        for (int sx = x * p.width / width; sx < p.width && sx <= (x + 1) * p.width / width; ++sx) {
+            const double w = cover(x, p.width, width, sx) * cover(y, p.height, height, sy);
+            sum += w * p.at(sx, sy);
+            weight += w;
+        }
+    return sum / weight;
 }
 
 TEST(PlaneShrink, SizesItTakesAndSizesItLeaves) {
@@ -94,7 +96,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(VectorAndSampleBySample, PlaneShrinkCode, ::testing::Bool());
 
-TEST_P(PlaneShrinkCode, EverySampleIsTheBilinearInterpolationOfItsCentre) {
+TEST_P(PlaneShrinkCode, EverySampleIsTheMeanOfTheAreaItCovers) {
     const int sizes[][6] = {
         // source, wanted, halvings across and down
         {320, 240, 240, 135, 0, 0},    {320, 240, 160, 120, 0, 0}, {320, 240, 320, 180, 0, 0},

@@ -1,0 +1,608 @@
+// The main client as its user runs it, measured from outside: the Feltmark
+// program as built, started on a demo installation made for the run (the
+// demo's two simulated recorders, no operator account, the main viewer on a
+// fixed split of the first channels) under Xvfb when it is installed, else
+// offscreen, with the SimRecorder program streaming clips made for the run.
+//
+//   BM_WholeClient/tiles:16  12 D1 (704 x 480) and 4 1080p channels, H.264
+//                            Main, 25 pictures a second
+//   BM_WholeClient/tiles:64  64 D1 channels of one recorder in a 64-split
+//
+// Once every tile shows video and a warm-up has passed
+// (CADDOW_BENCH_CLIENT_WARMUP, 10 s), three rounds, each: the recorder and
+// the client stopped (SIGSTOP) while the tight bare runs with SWS_FAST_BILINEAR
+// and then with SWS_AREA (2 s each: together under the client's video-loss
+// time), both continued and left 3 s to settle, then a live span of
+// CADDOW_BENCH_CLIENT_SECONDS (10 s) of wall time. Reported:
+//   cpu_us_per_picture   the client's processor time (all its threads, from
+//                        /proc/<pid>/stat) per picture shown
+//   bare_fast_us, bare_area_us  the tight bare's per picture: the same
+//                        bitstreams decoded by plain libavcodec on one thread,
+//                        taking turns picture by picture, each picture
+//                        converted once by libswscale to its tile's size in
+//                        BGRA (benchdecode::InterleavedBare, ConvertWith)
+//   ratio                against the cheaper of the two bares (median of the
+//                        rounds; goal 1.20); ratio_fast, ratio_area beside
+//   shown_of_offered     pictures painted over tiles x 25 a second of the
+//                        span (the lowest round; goal 0.995)
+//   x_us_per_picture     the X server's share beside (0 offscreen)
+//   rss_MB               the client's resident memory at the end, and where
+//                        it is (/proc/<pid>/smaps): rss_anon_MB (heap, pools,
+//                        decoders' and pictures' buffers, stacks), rss_shm_MB
+//                        (window surfaces shared with the X server),
+//                        rss_files_MB (the program's and libraries' code)
+//   tile_w, tile_h       the size the first tile shows its pictures at
+//   client_cpus          the processors the client was kept on (0: all)
+//   load                 the machine's load average during the run
+// Pictures shown are counted by the tile probe (programs/TileProbe.cpp),
+// loaded into the client with LD_PRELOAD: a tile's picture counts once it
+// is painted. On two processors: CADDOW_BENCH_CLIENT_CPUS=0,1 keeps the
+// client (every thread of it) on those processors, the recorder, the X
+// server and the bare where the system puts them.
+#include "bench/BareDecode.h"
+#include "bench/RunClips.h"
+#include "bench/Spawn.h"
+#include "common/config/Module_DB_Access.h"
+#include "common/config/Module_DB_Access_DefaultStart.h"
+#include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/AppGlobals.h"
+#include "common/startup/StartupDatabase.h"
+#include "tools/testclips/TestClip.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kVornAddress = "127.0.0.2";
+constexpr const char* kPlainAddress = "127.0.0.3";
+constexpr const char* kUser = "admin";
+constexpr const char* kPassword = "demo-admin";  // the demo's test account
+constexpr int kFps = 25;
+
+int EnvSeconds(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::max(1, std::atoi(v)) : fallback;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+fs::path BenchFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+// A program started with extra environment entries, descriptors of this
+// process given to it under other numbers, and its standard output to a
+// descriptor (or nowhere); killed and waited for on destruction.
+class Program {
+public:
+    Program(const std::string& path, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& extra, const std::map<int, int>& fds, int out = -1)
+        : m_pid(benchspawn::Spawn(path, args, extra, fds, out)) {}
+    ~Program() { Stop(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool Running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    void Pause() const {
+        if (m_pid > 0) ::kill(m_pid, SIGSTOP);
+    }
+    void Resume() const {
+        if (m_pid > 0) ::kill(m_pid, SIGCONT);
+    }
+    // SIGTERM, SIGKILL after 3 s.
+    void Stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGCONT);
+        for (int i = 0; i < 30; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    // Processor time of the whole process (every thread, ended ones too)
+    // in seconds, from /proc/<pid>/stat.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        // After the name: state is field 3; utime and stime are 14 and 15.
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        return ticks / double(::sysconf(_SC_CLK_TCK));
+    }
+    double ResidentMb() const {
+        std::ifstream f("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+        return 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Where a process's resident memory is, in MB: anonymous (heap, pools,
+// decoder and picture buffers, thread stacks), shared memory (the window
+// surfaces shared with the X server), and files mapped (the code and data of
+// the program and its libraries), from /proc/<pid>/smaps.
+struct ResidentShares {
+    double anonymous = 0, shared = 0, files = 0;
+};
+ResidentShares SharesOf(pid_t pid) {
+    ResidentShares r;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    enum { kAnonymous, kShared, kFile } kind = kAnonymous;
+    while (std::getline(f, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+            // "start-end perms offset dev inode [path]"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode, path;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, path);
+            if (path.empty() || path[0] == '[')
+                kind = kAnonymous;
+            else if (path.rfind("/dev/shm", 0) == 0 || path.rfind("/SYSV", 0) == 0 ||
+                     path.find("(deleted)") != std::string::npos || path.rfind("/memfd:", 0) == 0)
+                kind = kShared;
+            else
+                kind = kFile;
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0) continue;
+        const double mb = std::atof(line.c_str() + 4) / 1024;
+        (kind == kAnonymous ? r.anonymous : kind == kShared ? r.shared : r.files) += mb;
+    }
+    return r;
+}
+
+// Keeps every thread of process `pid` on the processors CADDOW_BENCH_CLIENT_CPUS
+// lists ("0,1"); the number of them, 0 when none is asked for.
+int PinProcess(pid_t pid) {
+    const char* list = std::getenv("CADDOW_BENCH_CLIENT_CPUS");
+    if (!list || !*list) return 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::istringstream cpus(list);
+    for (std::string cpu; std::getline(cpus, cpu, ',');)
+        if (!cpu.empty()) CPU_SET(std::atoi(cpu.c_str()), &set);
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        ::sched_setaffinity(pid_t(std::stol(task.path().filename().string())), sizeof set, &set);
+    return CPU_COUNT(&set);
+}
+
+// Reads one line from `fd` within `limit`; empty when none came.
+std::string ReadLine(int fd, std::chrono::milliseconds limit) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char c = 0;
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) return {};
+        if (::read(fd, &c, 1) != 1) return {};
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+// A port free on both loopback addresses of the demo.
+bool Bindable(const char* address, uint16_t port, uint16_t* got) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    socklen_t len = sizeof a;
+    if (ok && got) {
+        ok = ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+        *got = ntohs(a.sin_port);
+    }
+    ::close(s);
+    return ok;
+}
+uint16_t FreePort(uint16_t other = 0) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        uint16_t p = 0;
+        if (Bindable(kVornAddress, 0, &p) && p != other && Bindable(kPlainAddress, p, nullptr)) return p;
+    }
+    return 0;
+}
+
+// The X server of the run, when Xvfb is installed.
+struct XServer {
+    std::unique_ptr<Program> program;
+    std::string display;
+
+    bool Start() {
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (::access(xvfb, X_OK) != 0) return false;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        program = std::make_unique<Program>(
+            xvfb,
+            std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, std::map<int, int>{{3, fds[1]}});
+        ::close(fds[1]);
+        const std::string number = ReadLine(fds[0], 20s);
+        ::close(fds[0]);
+        if (number.empty()) {
+            program.reset();
+            return false;
+        }
+        display = ":" + number;
+        return true;
+    }
+};
+
+// The station's clips, made for the run: H.264 Main, 25 pictures a second,
+// a key frame a second, 2 s looped, each stamped with its channel number as
+// the demo's are.
+std::string StationClip(bool fullHd, int stamp) {
+    const std::string size = fullHd ? "1080p" : "704x480";
+    char name[64];
+    std::snprintf(name, sizeof name, "station-%s-ch%02d", fullHd ? "1080p" : "d1", stamp);
+    return benchrec::RunClip(
+        name, "--codec h264 --profile main --size " + size +
+                  " --fps 25 --frames 50 --key 25 --preset veryfast --crf 28 --picture stamp:" +
+                  std::to_string(stamp));
+}
+
+struct Layout {
+    int tiles = 16;
+    std::vector<std::string> clips;  // of the Vorn recorder's channels 1 to n
+    std::vector<std::string> plainClips;
+};
+
+std::optional<Layout> MakeLayout(int tiles) {
+    Layout l;
+    l.tiles = tiles;
+    for (int c = 1; c <= tiles; ++c) {
+        // 16 tiles: channels 13 to 16 are 1080p, as in the demo; 64: all D1,
+        // 16 stamped clips over and over.
+        const bool fullHd = tiles == 16 && c >= 13;
+        const std::string path = StationClip(fullHd, (c - 1) % 16 + 1);
+        if (path.empty()) return std::nullopt;
+        l.clips.push_back(path);
+    }
+    for (int c = 1; c <= 4; ++c) l.plainClips.push_back(l.clips[size_t(c - 1)]);
+    return l;
+}
+
+std::string SimConfig(const Layout& l, uint16_t vtc, uint16_t http) {
+    std::string text = "[recorder]\nname station-vorn\naddress " + std::string(kVornAddress) + "\nvtc_port " +
+                       std::to_string(vtc) + "\nhttp_port " + std::to_string(http) +
+                       "\nsessions 256\nframe_phases spread\naccount " + kUser + " " + kPassword + "\n";
+    for (size_t c = 0; c < l.clips.size(); ++c)
+        text += "channel " + std::to_string(c + 1) + " " + l.clips[c] + "\n";
+    text += "\n[recorder]\nname station-plain\naddress " + std::string(kPlainAddress) + "\nvtc_port " +
+            std::to_string(vtc) + "\nhttp_port " + std::to_string(http) + "\nfamily plain\naccount " + kUser +
+            " " + kPassword + "\n";
+    for (size_t c = 0; c < l.plainClips.size(); ++c)
+        text += "channel " + std::to_string(c + 1) + " " + l.plainClips[c] + "\n";
+    return text;
+}
+
+// Widens the demo's Vorn recorder to `channels` channels (copies of its
+// first one) and starts the main viewer on a split of that many.
+bool Widen(const fs::path& folder, int channels) {
+    g_AppPath = folder.string();
+    if (StartupDatabase::OpenConfiguration() == 0) return false;
+    for (ZelmInfo& z : g_ZelmInfo) z = ZelmInfo{};
+    Module_DB_Access::GetZelmEx();
+    ZelmInfo& z = g_ZelmInfo[0];
+    for (int c = z.iZelm_Maxchannel; c < channels; ++c) {
+        const auto s = size_t(c);
+        z.iSub_Channel[s] = z.iSub_ChannelID[s] = int16_t(c + 1);
+        z.sSub_CH_Name[s] = "Camera " + std::to_string(c + 1);
+        z.sSub_CH_IP[s] = z.sSub_CH_IP[0];
+        z.iSub_CH_HttpPort[s] = z.iSub_CH_HttpPort[0];
+        z.sSub_CH_VideoFormat[s] = z.sSub_CH_VideoFormat[0];
+        z.sSub_CH_Resolution[s] = "704x480";
+        z.iPower[s] = z.iPower[0];
+    }
+    z.iZelm_Maxchannel = int16_t(channels);
+    bool ok = Module_DB_Access::SaveMyZelm(0);
+    g_LoginUser = "Anonymous_Freeuser";
+    Module_DB_Access::GetDefaultStart();
+    g_DefaultStart.iStartSplit = int16_t(channels);
+    ok = Module_DB_Access::SaveDefaultStart() && ok;
+    Module_DB_Access::CloseDB();
+    Module_DB_Access::ReleaseDBObject();
+    return ok;
+}
+
+struct TileCount {
+    bool ok = false;
+    long tiles = 0, shown = 0, taken = 0;
+    std::map<int, std::pair<int, int>> sizes;  // by channel
+};
+
+TileCount Ask(int socket) {
+    TileCount t;
+    if (::write(socket, "?", 1) != 1) return t;
+    const std::string line = ReadLine(socket, 5s);
+    char sizes[8192] = {};
+    if (std::sscanf(line.c_str(), "tiles %ld shown %ld taken %ld sizes %8191s", &t.tiles, &t.shown, &t.taken,
+                    sizes) != 4)
+        return t;
+    std::istringstream list(sizes);
+    std::string entry;
+    while (std::getline(list, entry, ',')) {
+        int ch = 0, w = 0, h = 0;
+        if (std::sscanf(entry.c_str(), "%d:%dx%d", &ch, &w, &h) == 3) t.sizes[ch] = {w, h};
+    }
+    t.ok = true;
+    return t;
+}
+
+// The run's installation, recorders, X server and client.
+struct Station {
+    fs::path folder;
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<Program> recorder, client;
+    int probe = -1;  // this side of the probe's socket
+    int cpus = 0;    // the processors the client is kept on (0: all)
+    std::string why;
+
+    ~Station() {
+        client.reset();
+        recorder.reset();
+        x.reset();
+        if (probe >= 0) ::close(probe);
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+
+    bool Start(const Layout& layout) {
+        const uint16_t vtc = FreePort(), http = FreePort(vtc);
+        if (!vtc || !http) return Fail("no free ports");
+        char pattern[] = "/tmp/caddow-station-XXXXXX";
+        if (!::mkdtemp(pattern)) return Fail("no folder");
+        const fs::path parent = pattern;
+        folder = parent;  // removed as a whole
+        const fs::path home = parent / "home";
+        {
+            Program maker(benchrec::BuildProgram("MakeDemoInstallation", "CADDOW_MAKEDEMO"),
+                          {"--clips", "camera", "--ports", std::to_string(vtc) + "," + std::to_string(http),
+                           home.string()},
+                          {}, {});
+            int status = 0;
+            if (maker.Pid() <= 0 || ::waitpid(maker.Pid(), &status, 0) != maker.Pid() || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0)
+                return Fail("the demo installation was not made");
+        }
+        if (layout.tiles > 16 && !Widen(home, layout.tiles)) return Fail("the recorder was not widened");
+        const fs::path conf = parent / "station-simrec.conf";
+        std::ofstream(conf) << SimConfig(layout, vtc, http);
+
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return Fail("no pipe");
+        recorder =
+            std::make_unique<Program>(benchrec::BuildProgram("SimRecorder", "CADDOW_SIMRECORDER"),
+                                      std::vector<std::string>{conf.string()},
+                                      std::map<std::string, std::string>{}, std::map<int, int>{}, out[1]);
+        ::close(out[1]);
+        bool ready = false;
+        for (std::string line; !(line = ReadLine(out[0], 30s)).empty();)
+            if (line.rfind("ready", 0) == 0) {
+                ready = true;
+                break;
+            }
+        ::close(out[0]);
+        if (!ready) return Fail("the simulated recorders did not start");
+
+        std::map<std::string, std::string> env{{"CADDOW_HOME", home.string()},
+                                               {"LD_PRELOAD", (BenchFolder() / "libtile_probe.so").string()},
+                                               {"CADDOW_TILE_PROBE_FD", "3"}};
+        x = std::make_unique<XServer>();
+        if (x->Start()) {
+            env["DISPLAY"] = x->display;
+            env["QT_QPA_PLATFORM"] = "xcb";
+        } else {
+            x.reset();
+            env["QT_QPA_PLATFORM"] = "offscreen";
+        }
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return Fail("no socket pair");
+        client = std::make_unique<Program>(benchrec::BuildProgram("Feltmark", "CADDOW_FELTMARK"),
+                                           std::vector<std::string>{}, env, std::map<int, int>{{3, pair[1]}});
+        ::close(pair[1]);
+        probe = pair[0];
+        PinProcess(client->Pid());
+        // Every tile of the split shows video.
+        const auto end = std::chrono::steady_clock::now() + 90s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(500ms);
+            if (!client->Running()) return Fail("the client ended");
+            const TileCount t = Ask(probe);
+            if (!t.ok) continue;
+            long showing = 0;
+            for (const auto& [ch, size] : t.sizes) showing += size.first > 0;
+            if (t.tiles == layout.tiles && showing == layout.tiles) {
+                cpus = PinProcess(client->Pid());  // the threads started meanwhile too
+                return true;
+            }
+            why =
+                "only " + std::to_string(showing) + " of " + std::to_string(t.tiles) + " tiles showed video";
+        }
+        return Fail(why.empty() ? "the probe did not answer" : why);
+    }
+
+    bool Fail(const std::string& text) {
+        why = text;
+        return false;
+    }
+};
+
+void BM_WholeClient(benchmark::State& state) {
+    const int tiles = int(state.range(0));
+    const auto layout = MakeLayout(tiles);
+    if (!layout) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    Station station;
+    if (!station.Start(*layout)) {
+        state.SkipWithError(station.why.c_str());
+        return;
+    }
+    // The bare of the same bitstreams at the sizes the tiles show them.
+    const TileCount first = Ask(station.probe);
+    std::map<std::string, testclips::Clip> clips;
+    std::vector<benchdecode::InterleavedBare::Tile> shownTiles;
+    for (const auto& [channel, size] : first.sizes) {
+        const std::string& path = layout->clips.at(size_t(channel));
+        if (!clips.count(path)) {
+            auto clip = testclips::ReadClip(path);
+            if (!clip) {
+                state.SkipWithError("a clip could not be read");
+                return;
+            }
+            clips.emplace(path, std::move(*clip));
+        }
+        shownTiles.push_back({&clips.at(path), size.first, size.second});
+    }
+    benchdecode::InterleavedBare bare(shownTiles);
+    if (!bare.Ok()) {
+        state.SkipWithError("the bare decoders did not open");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_WARMUP", 10)));
+    const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
+
+    std::vector<double> ratios, toFast, toArea, shownShare, loads;
+    double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0;
+    int64_t fastPictures = 0, areaPictures = 0, shown = 0;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int round = 0; round < 3; ++round) {
+            station.recorder->Pause();
+            station.client->Pause();
+            bare.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+            const benchdecode::PacedResult fast = bare.Run(2s);
+            bare.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
+            const benchdecode::PacedResult area = bare.Run(2s);
+            station.client->Resume();
+            station.recorder->Resume();
+            std::this_thread::sleep_for(3s);
+
+            loads.push_back(benchdecode::LoadAverage());
+            const TileCount before = Ask(station.probe);
+            const double cpu0 = station.client->CpuSeconds();
+            const double x0 = station.x ? station.x->program->CpuSeconds() : 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(span);
+            const TileCount after = Ask(station.probe);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double cpu = station.client->CpuSeconds() - cpu0;
+            const double xs = station.x ? station.x->program->CpuSeconds() - x0 : 0;
+            if (!before.ok || !after.ok || after.shown <= before.shown || fast.pictures == 0 ||
+                area.pictures == 0)
+                continue;
+            const double n = double(after.shown - before.shown);
+            const double perPicture = cpu / n;
+            const double fastPer = fast.cpuSeconds / double(fast.pictures);
+            const double areaPer = area.cpuSeconds / double(area.pictures);
+            toFast.push_back(perPicture / fastPer);
+            toArea.push_back(perPicture / areaPer);
+            ratios.push_back(perPicture / std::min(fastPer, areaPer));
+            shownShare.push_back(n / (double(tiles) * kFps * seconds));
+            clientCpu += cpu;
+            xCpu += xs;
+            shown += after.shown - before.shown;
+            fastCpu += fast.cpuSeconds;
+            fastPictures += fast.pictures;
+            areaCpu += area.cpuSeconds;
+            areaPictures += area.pictures;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    if (ratios.empty()) {
+        state.SkipWithError("no picture was shown in the live spans");
+        return;
+    }
+    const double n = double(shown);
+    state.counters["cpu_us_per_picture"] = clientCpu / n * 1e6;
+    state.counters["bare_fast_us"] = fastCpu / double(fastPictures) * 1e6;
+    state.counters["bare_area_us"] = areaCpu / double(areaPictures) * 1e6;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_low"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_high"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ratio_fast"] = Median(toFast);
+    state.counters["ratio_area"] = Median(toArea);
+    state.counters["shown_of_offered"] = *std::min_element(shownShare.begin(), shownShare.end());
+    state.counters["x_us_per_picture"] = xCpu / n * 1e6;
+    state.counters["rss_MB"] = station.client->ResidentMb();
+    const ResidentShares shares = SharesOf(station.client->Pid());
+    state.counters["rss_anon_MB"] = shares.anonymous;
+    state.counters["rss_shm_MB"] = shares.shared;
+    state.counters["rss_files_MB"] = shares.files;
+    state.counters["load"] = Median(loads);
+    state.counters["xvfb"] = station.x ? 1 : 0;
+    state.counters["client_cpus"] = station.cpus;
+    const auto& size = first.sizes.begin()->second;
+    state.counters["tile_w"] = size.first;
+    state.counters["tile_h"] = size.second;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WholeClient)
+    ->ArgName("tiles")
+    ->Arg(16)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

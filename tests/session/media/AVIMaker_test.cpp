@@ -220,14 +220,14 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
     const Case cases[] = {
         {"finished while writing", UINT64_MAX, 12, AVIMAKER_ENDED, true},
         {"finished before a key frame", UINT64_MAX, 0, AVIMAKER_NO_FILE, false},
-        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 20, AVIMAKER_DISK_FULL, true},
+        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 40, AVIMAKER_DISK_FULL, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<int> probes{0};
         AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
-            // The disk fills up after the first frames (it is read again after 16 writes).
+            // The disk fills up after the first frames (it is read again after 32 writes).
             *free = ++probes > 1 ? c.freeBytes : UINT64_MAX;
             return true;
         });
@@ -235,13 +235,19 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
         const int slot = OpenSlot();
         ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), name.c_str(), 0), 0);
         const uint32_t base = 100'000 * static_cast<uint32_t>(n);
-        for (size_t i = 0; i < c.framesBeforeFinish; ++i) Write(clip.frames[i], base + clip.frames[i].timeMs);
+        // The clip over and over, each pass after the one before.
+        const size_t count = clip.frames.size();
+        auto msOf = [&](size_t i) {
+            return base + static_cast<uint32_t>(i / count) * clip.DurationMs() +
+                   clip.frames[i % count].timeMs;
+        };
+        for (size_t i = 0; i < c.framesBeforeFinish; ++i) Write(clip.frames[i % count], msOf(i));
         if (c.notice != AVIMAKER_DISK_FULL) {
             mediatest::Eventually([&] {
                 uint32_t s = 0, ms = 0;
                 AVIMaker_GetLastFrameTime(slot, &s, &ms);
                 return c.framesBeforeFinish == 0 ||
-                       (s - kMakerBase) * 1000 + ms == base + clip.frames[c.framesBeforeFinish - 1].timeMs;
+                       (s - kMakerBase) * 1000 + ms == msOf(c.framesBeforeFinish - 1);
             });
             ASSERT_EQ(AVIMaker_Finish(slot), 0);
         }

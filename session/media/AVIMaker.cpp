@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint16_t kAviMakerModuleType = 16;
+constexpr int kAviMakerQuietMs = 50;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -311,29 +313,64 @@ void AVIMaker_MainThread() {
     // process's threads (and the backup benchmark) can tell the writer.
     pthread_setname_np(pthread_self(), "AVIMaker");
     AviMakerModule& m = Maker();
+    std::vector<uint8_t> payload(2048);
+    std::vector<uint32_t> named;  // slots the caches' messages named this turn
+    bool lookAll = false;
     for (;;) {
         m.wake.Drain();
-        // The caches' messages only say that a slot's reader may have data:
-        // every slot looks again (a reader without data answers at once),
-        // and the messages are dropped without the receive's yield.
-        const bool messages = MCT_DiscardMessages(m.module) > 0;
+        // A cache's message names the slot whose reader may have data (the
+        // slot number is the session's user data): only that slot looks
+        // again, where every slot looking would cost each of them its
+        // probes of both caches for one frame of one channel. A message of
+        // another kind, or one too long to read, makes every slot look.
+        bool messages = false;
+        named.clear();
+        for (;;) {
+            uint16_t length = static_cast<uint16_t>(payload.size());
+            const uint16_t id = MCT_ReceiveMessage(m.module, &length, nullptr, payload.data());
+            if (id == 0) break;
+            messages = true;
+            if (length > payload.size()) {
+                MCT_ReceiveMessage(m.module, nullptr, nullptr, nullptr);  // stays queued otherwise
+                lookAll = true;
+            } else if ((id == MPM_MSG_AUDIO_DATA || id == MPM_MSG_VIDEO_DATA) && length >= sizeof(uint32_t)) {
+                uint32_t slot = 0;
+                std::memcpy(&slot, payload.data(), sizeof slot);
+                named.push_back(slot);
+            } else {
+                lookAll = true;
+            }
+        }
         const bool quit = m.quit.load();
+        bool active = false;
         {
             std::lock_guard lk(m.lock);
+            for (uint32_t slot : named)
+                if (slot < m.slots.size()) m.slots[slot].hasData = true;
             for (size_t i = 0; i < m.slotEnd; ++i) {
                 AviMakerSlot& s = m.slots[i];
                 if (!s.inUse) continue;
-                if (messages) s.hasData = true;
+                if (lookAll) s.hasData = true;
+                const bool looked = s.hasData;
                 while (s.hasData &&
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
                        TakeOne(s)) {
                 }
-                if (s.state == AviMakerState::Writing) ToldSkips(s);
+                if (s.state == AviMakerState::Writing && looked) ToldSkips(s);
                 if (s.state == AviMakerState::FinishRequested) FinishOutput(s);
+                active = active || s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing;
             }
+            lookAll = false;
         }
         if (quit) return;
-        if (!messages) m.wake.Acquire();
+        if (messages) continue;
+        // A message that did not reach the queue (a full one) must not hold
+        // a slot up: while outputs are written, every slot looks again
+        // after a quiet spell.
+        if (!active)
+            m.wake.Acquire();
+        else if (!m.wake.AcquireFor(std::chrono::milliseconds(kAviMakerQuietMs)))
+            lookAll = true;
     }
 }
 

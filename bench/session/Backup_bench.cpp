@@ -13,7 +13,15 @@
 //   turn as the recorder's channels arrive, and closes them. "ours_ms" is
 //   the processor time of the AVI maker's thread, which takes the frames
 //   from the receive caches and writes them, "plain_ms" the bare thread's,
-//   "ratio" ours over plain (goal at most 1.10). (A media database's files
+//   "ratio" ours over plain (goal at most 1.10). The maker's thread also
+//   pays for the receive: taking each frame from its cache and waking the
+//   receiver when it frees room (the receiver's message pump runs on the
+//   thread that sends to it). So the same iteration also times the AVI
+//   file writer alone on the same frames: the export's pictures, read back
+//   with their stamps beforehand, written into new files one frame of each
+//   in turn; "writer_ms" is that thread's processor time, "writer_ratio"
+//   writer over plain, and "same_bytes" 1 when those files equal the
+//   export's byte for byte. (A media database's files
 //   are made at their full size before they fill, and its manager's thread
 //   ends with the job: its bytes on disk are not what was written, so the
 //   database kind reports its speed only.)
@@ -31,7 +39,9 @@
 #include <vector>
 
 #include "bench/RunClips.h"
+#include "player/engine/AviExportReader.h"
 #include "session/VornControlCOM.h"
+#include "session/media/AviFile.h"
 #include "tests/session/media/BackupTestSupport.h"
 
 namespace {
@@ -98,6 +108,21 @@ const std::vector<std::size_t>& ClipFrameSizes() {
     return sizes;
 }
 
+// The export's files in `folder`, by name.
+std::vector<fs::path> AviFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec))
+        if (f.is_regular_file(ec) && f.path().extension() == ".avi") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<char> FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // The bare side: the files an export wrote into `folder`, read back first,
 // written again beside them by fwrite through stdio's buffer, a frame's size
 // of each file in turn, and closed. → its thread's processor time (s).
@@ -109,11 +134,9 @@ double PlainWrite(const fs::path& folder) {
     };
     std::vector<Out> outs;
     std::error_code ec;
-    for (const auto& f : fs::recursive_directory_iterator(folder, ec)) {
-        if (!f.is_regular_file(ec)) continue;
-        std::ifstream in(f.path(), std::ios::binary);
+    for (const fs::path& path : AviFiles(folder)) {
         Out o;
-        o.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        o.bytes = FileBytes(path);
         outs.push_back(std::move(o));
     }
     const auto& sizes = ClipFrameSizes();
@@ -136,6 +159,72 @@ double PlainWrite(const fs::path& folder) {
     for (Out& o : outs)
         if (o.file) std::fclose(o.file);
     return OwnThreadCpuSeconds() - cpu0;
+}
+
+// The writer alone: the pictures of the export's files in `folder`, read
+// back with their stamps first, written by the AVI file writer into new
+// files beside them, one frame of each in turn, and closed. → its thread's
+// processor time (s); `same` tells whether the new files equal the export's.
+double WriterWrite(const fs::path& folder, bool* same) {
+    struct Picture {
+        std::vector<uint8_t> data;
+        bool key = false;
+        uint32_t seconds = 0, milliseconds = 0;
+    };
+    struct Out {
+        fs::path source;
+        uint16_t codec = 0;
+        int width = 0, height = 0;
+        AviFileInformation information;
+        std::vector<Picture> pictures;
+        int file = -1;
+    };
+    std::vector<Out> outs;
+    for (const fs::path& path : AviFiles(folder)) {
+        AviExportReader r;
+        if (!r.Open(path.string())) continue;
+        Out o;
+        o.source = path;
+        o.codec = r.VideoKind();
+        o.width = r.Width();
+        o.height = r.Height();
+        o.information.timeZone = r.Tag().timeZone;
+        o.information.summerTime = r.Tag().summerTime;
+        for (std::size_t i = 0; i < r.VideoIndex().size(); ++i) {
+            if (r.VideoIndex()[i].size == 0) continue;
+            Picture p;
+            p.key = r.VideoIndex()[i].flags != 0;
+            if (r.ReadVideo(i, p.data, &p.seconds, &p.milliseconds)) o.pictures.push_back(std::move(p));
+        }
+        outs.push_back(std::move(o));
+    }
+    const fs::path written = folder / "writer";
+    std::error_code ec;
+    fs::create_directories(written, ec);
+    const std::string slash = written.string() + "/";
+    AviFile_Init(int(outs.size()) + 1);
+    const double cpu0 = OwnThreadCpuSeconds();
+    for (Out& o : outs)
+        o.file = AviFile_Create(slash.c_str(), o.source.stem().c_str(), o.codec, AVI_NOMINAL_FRAME_RATE,
+                                o.width, o.height, 0, 0, 0, &o.information);
+    for (std::size_t frame = 0, left = outs.size(); left > 0; ++frame) {
+        left = 0;
+        for (Out& o : outs) {
+            if (o.file < 0 || frame >= o.pictures.size()) continue;
+            const Picture& p = o.pictures[frame];
+            AviFile_WriteVideo(o.file, p.data.data(), uint32_t(p.data.size()), p.key ? 1 : 0, o.codec,
+                               o.width, o.height, p.seconds, p.milliseconds);
+            if (frame + 1 < o.pictures.size()) ++left;
+        }
+    }
+    for (Out& o : outs)
+        if (o.file >= 0) AviFile_Close(o.file);
+    const double cpu = OwnThreadCpuSeconds() - cpu0;
+    AviFile_Shutdown();
+    *same = !outs.empty();
+    for (const Out& o : outs)
+        *same = *same && FileBytes(o.source) == FileBytes(written / o.source.filename());
+    return cpu;
 }
 
 std::string Command(int64_t begin, int64_t end, const std::string& folder) {
@@ -173,9 +262,10 @@ void BM_BackupExport(benchmark::State& state) {
         state.SkipWithError("the recorder's service did not come up");
         return;
     }
-    double seconds = 0, writerCpu = 0, plainCpu = 0;
+    double seconds = 0, makerCpu = 0, writerCpu = 0, plainCpu = 0;
     uint64_t bytes = 0;
     int runs = 0;
+    bool same = true;
     for (auto _ : state) {
         Folder folder(database ? "bench-bkp-db" : "bench-bkp-avi");
         sink.avi.clear();
@@ -199,16 +289,22 @@ void BM_BackupExport(benchmark::State& state) {
         seconds += std::chrono::duration<double>(t1 - t0).count();
         bytes += FolderBytes(folder.path);
         if (!database) {
-            writerCpu += ThreadCpuSeconds("AVIMaker") - cpu0;
+            makerCpu += ThreadCpuSeconds("AVIMaker") - cpu0;
+            bool sameBytes = false;
+            writerCpu += WriterWrite(folder.path, &sameBytes);
+            same = same && sameBytes;
             plainCpu += PlainWrite(folder.path);
         }
         ++runs;
     }
     state.counters["xRealTime"] = double(kRange) * runs / seconds;
     if (!database) {
-        state.counters["ours_ms"] = writerCpu * 1000 / runs;
+        state.counters["ours_ms"] = makerCpu * 1000 / runs;
+        state.counters["writer_ms"] = writerCpu * 1000 / runs;
         state.counters["plain_ms"] = plainCpu * 1000 / runs;
-        state.counters["ratio"] = plainCpu > 0 ? writerCpu / plainCpu : 0;
+        state.counters["ratio"] = plainCpu > 0 ? makerCpu / plainCpu : 0;
+        state.counters["writer_ratio"] = plainCpu > 0 ? writerCpu / plainCpu : 0;
+        state.counters["same_bytes"] = same ? 1 : 0;
     }
     state.counters["MB"] = double(bytes) / 1e6 / runs;
     control.reset();

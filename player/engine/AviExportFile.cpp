@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kAviFiller = 0;
 constexpr size_t kAviBufferBytes = 256 * 1024;
 constexpr uint64_t kAviReserveBytes = 64 * 1024;
+constexpr uint64_t kAviReserveAheadBytes = 1024 * 1024;
 
 struct AviEntry {
     uint32_t id;
@@ -159,12 +160,18 @@ struct AviExportFile::Impl {
         const uint64_t need =
             cur.written + n + 8 + AVI_INDEX_ENTRY_BYTES * (cur.index.size() + 1) + kAviReserveBytes;
         if (need <= cur.reservedTo) return true;
-        const uint64_t to = need + kAviReserveBytes;
-        const int r = ::fallocate(cur.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(cur.written),
-                                  static_cast<off_t>(to - cur.written));
-        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return false;
-        cur.reservedTo = to;
-        return true;
+        // Reserved well ahead, so that a file takes one call per megabyte
+        // or so; a disk without that much room gives what is needed.
+        for (const uint64_t ahead : {kAviReserveAheadBytes, kAviReserveBytes}) {
+            const uint64_t to = need + ahead;
+            const int r = ::fallocate(cur.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(cur.written),
+                                      static_cast<off_t>(to - cur.written));
+            if (r == 0 || errno == EOPNOTSUPP || errno == ENOSYS) {
+                cur.reservedTo = to;
+                return true;
+            }
+        }
+        return false;
     }
 
     // Writes the buffered chunks. A write that fails cuts the file back to

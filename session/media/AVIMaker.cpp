@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint16_t kAviMakerModuleType = 16;
+constexpr int kAviMakerQuietMs = 50;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -52,11 +54,17 @@ struct AviMakerSlot {
     AudioFrameFormat audio;
     uint8_t audioConfig[sizeof(AudioFrameFormat::config)] = {};
     uint32_t audioConfigLength = 0;
-    // Writes and bytes since the free space was last read.
-    uint32_t writesSinceCheck = 0;
     // Times the cache's writer moved this reader on (AVIMAKER_SKIPPED told).
     int skips = 0;
-    uint64_t bytesSinceCheck = 0;
+};
+
+// The free space of an output folder as last read, shared by the slots
+// writing there (the channels of one backup), and what they wrote since.
+struct AviMakerFreeSpaceReading {
+    std::string folder;
+    bool ok = false;
+    uint32_t writesSince = 0;
+    uint64_t bytesSince = 0;
 };
 
 struct AviMakerModule {
@@ -64,6 +72,9 @@ struct AviMakerModule {
     int users = 0;
     std::recursive_mutex lock;  // the slot table
     std::vector<AviMakerSlot> slots;
+    // One past the last slot in use: the thread's walk ends there.
+    size_t slotEnd = 0;
+    std::vector<AviMakerFreeSpaceReading> readings;
     uint16_t module = 0;
     rt::Semaphore wake{0, 1};
     std::thread thread;
@@ -115,24 +126,31 @@ void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
     MCT_SendMessage(Maker().module, notice, 0, s.owner, 0, 0, &s.user, sizeof s.user);
 }
 
-// The free space is read before the first write of an output and then
-// again after 16 writes or 1 MiB, whichever comes first: far inside the
-// 10 MiB margin, and a file system query per frame of four panes would
-// cost more than writing the frame.
+// The free space of a folder is read before the first write into it and
+// then again after 32 writes or 256 KiB into it, by any slot, whichever
+// comes first: the slots writing into one folder together stay far inside
+// the 10 MiB margin, and a file system query every few frames costs more
+// than writing them. A reading that said the disk is full is not kept:
+// every later write reads again.
 bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
-    const bool due = s.writesSinceCheck == 0 || s.writesSinceCheck >= 16 || s.bytesSinceCheck >= (1u << 20);
+    AviMakerModule& m = Maker();
+    AviMakerFreeSpaceReading* r = nullptr;
+    for (AviMakerFreeSpaceReading& k : m.readings)
+        if (k.folder == s.folder) r = &k;
+    if (!r) r = &m.readings.emplace_back(AviMakerFreeSpaceReading{s.folder});
+    const bool due = !r->ok || r->writesSince >= 32 || r->bytesSince >= (256u << 10);
     if (!due) {
-        ++s.writesSinceCheck;
-        s.bytesSinceCheck += bytes;
+        ++r->writesSince;
+        r->bytesSince += bytes;
         return true;
     }
-    s.writesSinceCheck = 1;
-    s.bytesSinceCheck = bytes;
-    AviMakerModule& m = Maker();
-    uint64_t free = 0;
-    if (m.freeSpace) return m.freeSpace(s.folder, &free) && free > AVIMAKER_MIN_FREE_BYTES;
-    uint64_t total = 0;
-    return SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0 && free > AVIMAKER_MIN_FREE_BYTES;
+    r->writesSince = 1;
+    r->bytesSince = bytes;
+    uint64_t free = 0, total = 0;
+    r->ok = m.freeSpace ? m.freeSpace(s.folder, &free)
+                        : SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0;
+    r->ok = r->ok && free > AVIMAKER_MIN_FREE_BYTES;
+    return r->ok;
 }
 
 bool LaterThan(uint32_t s, uint32_t ms, uint32_t endS, uint32_t endMs) {
@@ -295,28 +313,64 @@ void AVIMaker_MainThread() {
     // process's threads (and the backup benchmark) can tell the writer.
     pthread_setname_np(pthread_self(), "AVIMaker");
     AviMakerModule& m = Maker();
+    std::vector<uint8_t> payload(2048);
+    std::vector<uint32_t> named;  // slots the caches' messages named this turn
+    bool lookAll = false;
     for (;;) {
         m.wake.Drain();
-        // The caches' messages only say that a slot's reader may have data:
-        // every slot looks again (a reader without data answers at once),
-        // and the messages are dropped without the receive's yield.
-        const bool messages = MCT_DiscardMessages(m.module) > 0;
+        // A cache's message names the slot whose reader may have data (the
+        // slot number is the session's user data): only that slot looks
+        // again, where every slot looking would cost each of them its
+        // probes of both caches for one frame of one channel. A message of
+        // another kind, or one too long to read, makes every slot look.
+        bool messages = false;
+        named.clear();
+        for (;;) {
+            uint16_t length = static_cast<uint16_t>(payload.size());
+            const uint16_t id = MCT_ReceiveMessage(m.module, &length, nullptr, payload.data());
+            if (id == 0) break;
+            messages = true;
+            if (length > payload.size()) {
+                MCT_ReceiveMessage(m.module, nullptr, nullptr, nullptr);  // stays queued otherwise
+                lookAll = true;
+            } else if ((id == MPM_MSG_AUDIO_DATA || id == MPM_MSG_VIDEO_DATA) && length >= sizeof(uint32_t)) {
+                uint32_t slot = 0;
+                std::memcpy(&slot, payload.data(), sizeof slot);
+                named.push_back(slot);
+            } else {
+                lookAll = true;
+            }
+        }
         const bool quit = m.quit.load();
+        bool active = false;
         {
             std::lock_guard lk(m.lock);
-            for (AviMakerSlot& s : m.slots) {
+            for (uint32_t slot : named)
+                if (slot < m.slots.size()) m.slots[slot].hasData = true;
+            for (size_t i = 0; i < m.slotEnd; ++i) {
+                AviMakerSlot& s = m.slots[i];
                 if (!s.inUse) continue;
-                if (messages) s.hasData = true;
+                if (lookAll) s.hasData = true;
+                const bool looked = s.hasData;
                 while (s.hasData &&
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
                        TakeOne(s)) {
                 }
-                if (s.state == AviMakerState::Writing) ToldSkips(s);
+                if (s.state == AviMakerState::Writing && looked) ToldSkips(s);
                 if (s.state == AviMakerState::FinishRequested) FinishOutput(s);
+                active = active || s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing;
             }
+            lookAll = false;
         }
         if (quit) return;
-        if (!messages) m.wake.Acquire();
+        if (messages) continue;
+        // A message that did not reach the queue (a full one) must not hold
+        // a slot up: while outputs are written, every slot looks again
+        // after a quiet spell.
+        if (!active)
+            m.wake.Acquire();
+        else if (!m.wake.AcquireFor(std::chrono::milliseconds(kAviMakerQuietMs)))
+            lookAll = true;
     }
 }
 
@@ -331,6 +385,8 @@ int AVIMaker_Init(int slots) {
     {
         std::lock_guard lk(m.lock);
         m.slots.assign(static_cast<size_t>(slots > 0 ? slots : 1), AviMakerSlot{});
+        m.slotEnd = 0;
+        m.readings.clear();
     }
     m.module = MCT_RegisterModule(kAviMakerModuleType, 0, 0);
     MCT_SetModuleEvent(m.module, &m.wake);
@@ -370,6 +426,7 @@ int AVIMaker_Open(int cacheId, uint16_t ownerModule, uint32_t user, int orientat
         if (s.inUse) continue;
         s = AviMakerSlot{};
         s.inUse = true;
+        m.slotEnd = std::max(m.slotEnd, i + 1);
         s.owner = ownerModule;
         s.user = user;
         s.cache = cacheId;
@@ -448,7 +505,16 @@ int AVIMaker_Release(int slot) {
             AviFile_Close(s->file);
     }
     if (s->session > 0) MPM_UnregisterSession(s->session);
+    const std::string folder = std::move(s->folder);
     *s = AviMakerSlot{};
+    AviMakerModule& m = Maker();
+    while (m.slotEnd > 0 && !m.slots[m.slotEnd - 1].inUse) --m.slotEnd;
+    // A folder's free space is read afresh by the next output into it.
+    const bool written =
+        std::any_of(m.slots.begin(), m.slots.begin() + static_cast<std::ptrdiff_t>(m.slotEnd),
+                    [&](const AviMakerSlot& k) { return k.inUse && k.folder == folder; });
+    if (!written)
+        std::erase_if(m.readings, [&](const AviMakerFreeSpaceReading& r) { return r.folder == folder; });
     return 0;
 }
 

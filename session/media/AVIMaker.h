@@ -10,7 +10,8 @@
 // deletes them.
 //
 // Free space: more than 10 MiB must be free in the output folder, read
-// before the first write and then after every 16 writes or 1 MiB.
+// before the first write into it and then after every 32 writes or 256 KiB
+// that its outputs wrote together.
 //
 // Audio: each audio buffer's format is read from the buffer itself (its
 // codec word and frame tag header) and written after the video frame taken

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/MCT.h"
 #include "core/MP.h"
@@ -218,14 +220,14 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
     const Case cases[] = {
         {"finished while writing", UINT64_MAX, 12, AVIMAKER_ENDED, true},
         {"finished before a key frame", UINT64_MAX, 0, AVIMAKER_NO_FILE, false},
-        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 20, AVIMAKER_DISK_FULL, true},
+        {"10 MiB free", AVIMAKER_MIN_FREE_BYTES, 40, AVIMAKER_DISK_FULL, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<int> probes{0};
         AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
-            // The disk fills up after the first frames (it is read again after 16 writes).
+            // The disk fills up after the first frames (it is read again after 32 writes).
             *free = ++probes > 1 ? c.freeBytes : UINT64_MAX;
             return true;
         });
@@ -233,13 +235,19 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
         const int slot = OpenSlot();
         ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), name.c_str(), 0), 0);
         const uint32_t base = 100'000 * static_cast<uint32_t>(n);
-        for (size_t i = 0; i < c.framesBeforeFinish; ++i) Write(clip.frames[i], base + clip.frames[i].timeMs);
+        // The clip over and over, each pass after the one before.
+        const size_t count = clip.frames.size();
+        auto msOf = [&](size_t i) {
+            return base + static_cast<uint32_t>(i / count) * clip.DurationMs() +
+                   clip.frames[i % count].timeMs;
+        };
+        for (size_t i = 0; i < c.framesBeforeFinish; ++i) Write(clip.frames[i % count], msOf(i));
         if (c.notice != AVIMAKER_DISK_FULL) {
             mediatest::Eventually([&] {
                 uint32_t s = 0, ms = 0;
                 AVIMaker_GetLastFrameTime(slot, &s, &ms);
                 return c.framesBeforeFinish == 0 ||
-                       (s - kMakerBase) * 1000 + ms == base + clip.frames[c.framesBeforeFinish - 1].timeMs;
+                       (s - kMakerBase) * 1000 + ms == msOf(c.framesBeforeFinish - 1);
             });
             ASSERT_EQ(AVIMaker_Finish(slot), 0);
         }
@@ -288,6 +296,71 @@ TEST_F(AviMakerTest, ASlotReleasedWhileWritingDeletesItsFiles) {
     EXPECT_FALSE(fs::exists(folder + "gone_1.avi"));
     EXPECT_EQ(AVIMaker_Release(slot), -1);
     EXPECT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "x", 0), -1);
+}
+
+// The bytes of one fixed export, as the maker writes them today: pictures
+// in one cache block and in many, odd sizes (pad bytes), a gap of fillers,
+// sound between the pictures and the digest, past the writer's buffer
+// several times. Everything is in the cache before the output starts, so
+// the order the maker takes it in is fixed. Any change to how the maker and
+// the writer move the bytes must leave the file as it is.
+TEST_F(AviMakerTest, AFixedExportKeepsItsBytes) {
+    const testclips::Clip clip = Clip(testclips::kClipH264Large);
+    ASSERT_FALSE(clip.frames.empty());
+    // A cache that holds the whole export in place of the fixture's.
+    MPM_UnregisterSession(writer);
+    mpm_DestroyCache(cache);
+    cache = MPM_Create_Media_Cache(64, 200);
+    ASSERT_GT(cache, 0);
+    writer = MPM_RegisterSessionEx(cache, 0, 1, 2, 2, 0);
+    ASSERT_GT(writer, 0);
+    const int slot = OpenSlot();
+    ASSERT_GE(slot, 0);
+    AviFileInformation info;
+    info.timeZone = 7;
+    info.summerTime = 1;
+    info.digest = true;
+    ASSERT_EQ(AVIMaker_SetInformation(slot, info), 0);
+    constexpr size_t kFrames = 180;
+    uint32_t ms = 0;
+    for (size_t i = 0; i < kFrames; ++i) {
+        testclips::Frame f = clip.frames[i % clip.frames.size()];
+        // Padding behind the picture: sizes from a few bytes over the
+        // picture to several blocks, odd and even.
+        for (size_t k = 0, pad = (i * 2654435761u) % 9001; k < pad; ++k)
+            f.data.push_back(static_cast<uint8_t>(i + k * 13));
+        ms = static_cast<uint32_t>(i * 40 + (i >= 90 ? 1500 : 0));  // 25 a second, a 1.5 s gap
+        ASSERT_TRUE(WriteClipFrame(writer, f, kMakerBase + ms / 1000, ms % 1000, 1)) << i;
+        if (i % 3 != 0 || i / 3 >= 60) continue;
+        AudioBlock* b = nullptr;
+        ASSERT_EQ(MPM_GetAudioBuffer(writer, &b), 0);
+        ASSERT_NE(b, nullptr);
+        b->dataStart = b->data;
+        b->used = 160 + static_cast<uint32_t>(i % 2);
+        for (uint32_t k = 0; k < b->used; ++k) b->dataStart[k] = static_cast<uint8_t>(i * 5 + k);
+        b->next = b->prev = nullptr;
+        b->mediaWord[MPM_BLOCK_WORD_CODEC] = 129;  // mu-law
+        ASSERT_EQ(MPM_RetAudioBuffer(writer, b), 0);
+    }
+    ASSERT_EQ(AVIMaker_SetEndTime(slot, kMakerBase + ms / 1000, ms % 1000), 0);
+    ASSERT_EQ(AVIMaker_SetOutput(slot, folder.c_str(), "fixed", 0), 0);
+    EXPECT_EQ(Notice(), AVIMAKER_ENDED);
+    EXPECT_EQ(AVIMaker_Release(slot), 0);
+
+    std::ifstream file(folder + "fixed.avi", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), 983504u);
+    EXPECT_EQ(hash, 13470083317821877720ull);
+    // What the bytes hold: every picture, the sound and the gap's fillers.
+    AviExportReader r;
+    ASSERT_TRUE(r.Open(folder + "fixed.avi"));
+    size_t pictures = 0, fillers = 0;
+    for (const AviIndexEntry& e : r.VideoIndex()) (e.size ? pictures : fillers)++;
+    EXPECT_EQ(pictures, kFrames);
+    EXPECT_GT(fillers, 30u);
+    EXPECT_EQ(r.AudioIndex().size(), 60u);
 }
 
 }  // namespace

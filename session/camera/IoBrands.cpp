@@ -162,14 +162,20 @@ void IoInputsResult(IOSettingHandle& h, std::string_view reply, int count, int m
 
 // ---------------------------------------------------------------- helpers of the fixed-entry rows
 
-int IoSplitServerPort(char (&server)[kIoServerSize]) {
+IoHostPort IoHostAndPort(const char (&server)[kIoServerSize]) {
     const std::string_view text = IoText(server);
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return 80;
-    int port = 80;
-    IoReadNumber(text.substr(colon), ":", port);
-    std::memset(server + colon, 0, kIoServerSize - colon);
-    return port;
+    IoHostPort out;
+    out.host = std::string(text.substr(0, colon));
+    if (colon != std::string_view::npos) IoReadNumber(text.substr(colon + 1), "", out.port);
+    return out;
+}
+
+int IoSplitServerPort(char (&server)[kIoServerSize]) {
+    const IoHostPort hp = IoHostAndPort(server);
+    if (hp.host.size() < IoText(server).size())
+        std::memset(server + hp.host.size(), 0, kIoServerSize - hp.host.size());
+    return hp.port;
 }
 
 bool IoReadNumberWhere(std::string_view reply, std::string_view key, std::string_view prefix, int& value) {

@@ -9,15 +9,6 @@
 #include "core/TextFormat.h"
 #include "session/camera/IoBrands.h"
 
-IoHostPort IoHostAndPort(const char (&server)[kIoServerSize]) {
-    const std::string_view text = IoText(server);
-    const std::size_t colon = text.find(':');
-    IoHostPort out;
-    out.host = std::string(text.substr(0, colon));
-    if (colon != std::string_view::npos) IoReadNumber(text.substr(colon + 1), "", out.port);
-    return out;
-}
-
 namespace {
 namespace zavio {
 

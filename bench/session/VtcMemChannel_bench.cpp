@@ -32,6 +32,15 @@
 // and the caches' one together, is the most the session could reach if its
 // transport and loop cost nothing.
 //
+// The second bare, without acknowledgements, is a lean copy of the same
+// frames through pooled blocks of the session's video block size: a plain
+// pool (a last-in-first-out stack of free blocks, one lock a call), the
+// frames written into its blocks, sent from them and received straight into
+// them over the plain pair's sockets, with the session's batch of 256 kB a
+// write and a read (vs_lean, vs_lean_total: the session's share of it;
+// lean_of_bare: its own share of the plain copy; lean_pool_of_bare: its
+// pool's calls of a round alone, beside caches_of_bare).
+//
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
@@ -43,6 +52,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -51,6 +61,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "core/MCT.h"
@@ -220,6 +231,157 @@ struct BarePair {
     }
 };
 
+// The lean copy: the plain pair's sockets carrying whole frames from and
+// into blocks of a plain pool of the session's video blocks (1600 bytes): a
+// last-in-first-out stack of free blocks under one lock a call. Per frame
+// the writer takes its blocks in one call, the sender writes them as one
+// gathered write (the rest of it while the socket takes it, frame after
+// frame), the receiver takes the blocks of the next frame in one call and
+// reads into them (at most the rest of the frame a read), and the reader and
+// the sender each give a frame's blocks back in one call. Like the session
+// it leaves the bytes as they are (filling them is the producer's work): the
+// least a program that moves frames through pooled blocks has to do on top
+// of the plain copy.
+struct LeanPool {
+    struct Block {
+        uint8_t* data;
+        uint32_t used;
+    };
+    explicit LeanPool(std::size_t count) : area(count * MPM_VIDEO_BLOCK_BYTES, 0x5A), blocks(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            blocks[i].data = area.data() + i * MPM_VIDEO_BLOCK_BYTES;
+            free.push_back(&blocks[count - 1 - i]);
+        }
+    }
+    bool Take(uint32_t n, Block** out) {
+        std::lock_guard lk(lock);
+        if (free.size() < n) return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            out[i] = free.back();
+            free.pop_back();
+        }
+        return true;
+    }
+    void Give(uint32_t n, Block* const* in) {
+        std::lock_guard lk(lock);
+        for (uint32_t i = 0; i < n; ++i) free.push_back(in[i]);
+    }
+    std::vector<uint8_t> area;
+    std::vector<Block> blocks;
+    std::vector<Block*> free;
+    std::mutex lock;
+};
+
+struct LeanFrame {
+    LeanPool::Block* blocks[kBlocksPerFrame];
+};
+
+// Frames of a round in blocks: written into them (the writer's take),
+// sent and received straight from and into them, given back by both ends.
+struct LeanCopy {
+    // As the session's ends: a write carries up to the sending channel's
+    // batch (five frames, 256 kB), a read offers the blocks of as many.
+    static constexpr int kWriteFrames = int(BarePair::kGatheredFrames), kReadAhead = kWriteFrames;
+    explicit LeanCopy(BarePair& pair) : pair(pair), pool(4 * kFramesPerRound * kBlocksPerFrame) {}
+
+    bool Write(LeanFrame& f) {
+        if (!pool.Take(kBlocksPerFrame, f.blocks)) return false;
+        for (uint32_t done = 0, i = 0; i < kBlocksPerFrame; ++i) {
+            f.blocks[i]->used = std::min(MPM_VIDEO_BLOCK_BYTES, kFrameBytes - done);
+            done += f.blocks[i]->used;
+        }
+        return true;
+    }
+    // The pieces of frame `f` from byte `from` on.
+    static int Pieces(const LeanFrame& f, uint32_t from, iovec* iov, bool room) {
+        int n = 0;
+        for (uint32_t i = from / MPM_VIDEO_BLOCK_BYTES; i < kBlocksPerFrame; ++i) {
+            const uint32_t skip = i == from / MPM_VIDEO_BLOCK_BYTES ? from % MPM_VIDEO_BLOCK_BYTES : 0;
+            const uint32_t size =
+                room ? std::min(MPM_VIDEO_BLOCK_BYTES, kFrameBytes - i * MPM_VIDEO_BLOCK_BYTES)
+                     : f.blocks[i]->used;
+            iov[n++] = {f.blocks[i]->data + skip, size - skip};
+        }
+        return n;
+    }
+
+    [[gnu::noinline]] bool Round() {
+        LeanFrame out[kFramesPerRound], in[kFramesPerRound];
+        for (auto& f : out)
+            if (!Write(f)) return false;
+        int sent = 0, received = 0, takenIn = 0;
+        uint32_t sentBytes = 0, receivedBytes = 0;
+        iovec iov[kFramesPerRound * kBlocksPerFrame];
+        auto moved = [](ssize_t n) { return n > 0 ? uint32_t(n) : 0; };
+        while (received < kFramesPerRound) {
+            bool progress = false;
+            while (sent < kFramesPerRound) {
+                msghdr m{};
+                m.msg_iov = iov;
+                int pieces = Pieces(out[sent], sentBytes, iov, false);
+                for (int k = sent + 1; k < std::min(sent + kWriteFrames, kFramesPerRound); ++k)
+                    pieces += Pieces(out[k], 0, iov + pieces, false);
+                m.msg_iovlen = pieces;
+                uint32_t n = moved(::sendmsg(pair.a, &m, MSG_NOSIGNAL));
+                if (n == 0) break;
+                progress = true;
+                while (n > 0) {
+                    const uint32_t part = std::min(n, kFrameBytes - sentBytes);
+                    sentBytes += part;
+                    n -= part;
+                    if (sentBytes < kFrameBytes) break;
+                    pool.Give(kBlocksPerFrame, out[sent].blocks);  // the sender is done with it
+                    ++sent;
+                    sentBytes = 0;
+                }
+            }
+            while (received < kFramesPerRound) {
+                // The blocks of the frame being received and of those after
+                // it, as far as the receiver reads ahead.
+                for (; takenIn < std::min(received + kReadAhead, kFramesPerRound); ++takenIn)
+                    if (!pool.Take(kBlocksPerFrame, in[takenIn].blocks)) return false;
+                msghdr m{};
+                m.msg_iov = iov;
+                int pieces = Pieces(in[received], receivedBytes, iov, true);
+                for (int k = received + 1; k < takenIn; ++k) pieces += Pieces(in[k], 0, iov + pieces, true);
+                m.msg_iovlen = pieces;
+                uint32_t n = moved(::recvmsg(pair.b, &m, 0));
+                if (n == 0) break;
+                progress = true;
+                while (n > 0) {
+                    const uint32_t part = std::min(n, kFrameBytes - receivedBytes);
+                    receivedBytes += part;
+                    n -= part;
+                    if (receivedBytes < kFrameBytes) break;
+                    pool.Give(kBlocksPerFrame, in[received].blocks);  // the reader read it in place
+                    ++received;
+                    receivedBytes = 0;
+                }
+            }
+            if (progress) continue;
+            pollfd fds[2] = {{pair.a, short(sent < kFramesPerRound ? POLLOUT : 0), 0}, {pair.b, POLLIN, 0}};
+            if (::poll(fds, 2, 1000) <= 0) return false;
+        }
+        return true;
+    }
+    // The pool's calls of a round alone (no I/O): what the lean copy's
+    // bookkeeping costs beside the caches'.
+    bool PoolRound() {
+        LeanFrame out[kFramesPerRound], in;
+        for (auto& f : out)
+            if (!Write(f)) return false;
+        for (auto& f : out) {
+            if (!pool.Take(kBlocksPerFrame, in.blocks)) return false;
+            pool.Give(kBlocksPerFrame, f.blocks);
+            pool.Give(kBlocksPerFrame, in.blocks);
+        }
+        return true;
+    }
+
+    BarePair& pair;
+    LeanPool pool;
+};
+
 // One media channel of a session on loopback, started: frames written into
 // the listening side's cache come out of the client's.
 struct Session {
@@ -299,7 +461,7 @@ struct Session {
         return done();
     }
 
-    bool Round() {
+    [[gnu::noinline]] bool Round() {
         for (int i = 0; i < kFramesPerRound; ++i) {
             if (!WriteFrame(writer, first)) return false;
             first = false;
@@ -348,7 +510,7 @@ struct CachesAlone {
         mpm_DestroyCache(src);
         mpm_DestroyCache(dst);
     }
-    bool Round() {
+    [[gnu::noinline]] bool Round() {
         for (int i = 0; i < kFramesPerRound; ++i) {
             if (!WriteFrame(writer, first)) return false;
             first = false;
@@ -429,8 +591,9 @@ void BM_VideoOverSession(benchmark::State& state) {
         return;
     }
     CachesAlone caches;
+    LeanCopy lean(bare);
     using Form = BarePair::Form;
-    Spent ours, drained, alternate, answered, gathered, alone;
+    Spent ours, drained, alternate, answered, gathered, alone, leaned, leanAlone;
     for (auto _ : state) {
         // Each side is timed right after a round of its own, untimed: it runs
         // in the caches its own work left, not in those the other side's
@@ -442,6 +605,8 @@ void BM_VideoOverSession(benchmark::State& state) {
         if (!ack) ok = ok && gathered.Time([&] { return bare.Round(Form::Gathered); });
         if (ack) ok = ok && answered.Time([&] { return bare.Round(Form::Answered); });
         if (!ack) ok = ok && caches.Round() && alone.Time([&] { return caches.Round(); });
+        if (!ack) ok = ok && lean.Round() && leaned.Time([&] { return lean.Round(); });
+        if (!ack) ok = ok && lean.PoolRound() && leanAlone.Time([&] { return lean.PoolRound(); });
         ok = ok && session.Round();
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
@@ -470,6 +635,10 @@ void BM_VideoOverSession(benchmark::State& state) {
         state.counters["ceiling"] = plain.wall / (plain.wall + alone.wall);
         state.counters["vs_bare_gathered"] = MedianShare(gathered, ours);
         state.counters["vs_bare_gathered_total"] = gathered.wall / ours.wall;
+        state.counters["vs_lean"] = MedianShare(leaned, ours);
+        state.counters["vs_lean_total"] = leaned.wall / ours.wall;
+        state.counters["lean_of_bare"] = MedianShare(plain, leaned);
+        state.counters["lean_pool_of_bare"] = 1.0 / MedianShare(plain, leanAlone);
     }
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;

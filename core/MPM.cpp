@@ -30,11 +30,16 @@ using mp_list::DList;
 // before it reused one.
 template <class T>
 struct UnitPool {
-    explicit UnitPool(uint32_t count) : units(count), total(count), freeCount(count) {}
+    explicit UnitPool(uint32_t count)
+        : units(count), total(count), freeCount(count), lo(units.Begin()), hi(units.End()) {}
 
     core::FreshTable<T> units;
     uint32_t total;
     uint32_t freeCount;
+    // The table's bounds, kept apart from it: a walk that stores into the
+    // units' 32-bit fields would otherwise read them again for every unit.
+    const T* lo;
+    const T* hi;
     T* head = nullptr;  // units given back, oldest first
     T* tail = nullptr;
     // Blocks only: their data areas, `capacity` bytes each in table order.
@@ -52,24 +57,38 @@ struct UnitPool {
         ++freeCount;
     }
     T* Take(uint32_t state) {
-        T* t = head;
-        if (t) {
-            head = t->next;
-            if (head)
-                head->prev = nullptr;
-            else
-                tail = nullptr;
-        } else {
-            t = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-            if (!t) return nullptr;
-        }
-        t->next = nullptr;
-        t->prev = nullptr;
-        t->state = state;
-        --freeCount;
-        return t;
+        T* t = nullptr;
+        return TakeMany(1, &t, state) == 1 ? t : nullptr;
     }
-    bool Owns(const T* t) const { return units.Owns(t); }
+    // Takes up to `count` units into `out`, in the order of the free list,
+    // then units never used; returns how many. The list's head is relinked
+    // once for all of them.
+    uint32_t TakeMany(uint32_t count, T** out, uint32_t state) {
+        uint32_t n = 0;
+        T* t = head;
+        for (; n < count && t; ++n) {
+            T* following = t->next;
+            t->next = nullptr;
+            t->prev = nullptr;
+            t->state = state;
+            out[n] = t;
+            t = following;
+        }
+        head = t;
+        if (t)
+            t->prev = nullptr;
+        else
+            tail = nullptr;
+        for (; n < count; ++n) {
+            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
+            if (!made) break;
+            made->state = state;
+            out[n] = made;
+        }
+        freeCount -= n;
+        return n;
+    }
+    bool Owns(const T* t) const { return t >= lo && t < hi; }
 
 private:
     void SetUp(T& u, uint32_t i) {
@@ -227,6 +246,34 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA
     return 0;
 }
 
+// Gives back every block of the chain from `first` as ReturnBlockLocked
+// does, walking it as ForEachChained does; answers how many blocks it
+// walked. The pool's tail and count are written once for the chain.
+uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
+    const uint32_t total = pool.total;
+    MediaBlock* tail = pool.tail;
+    uint32_t walked = 0, back = 0;
+    for (MediaBlock* b = first; b && walked < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE; ++walked) {
+        MediaBlock* following = b->next;
+        if (b->state == inUseA || b->state == inUseB) {
+            uint8_t* data = b->data;
+            const uint32_t capacity = b->capacity;
+            *b = MediaBlock{};
+            b->data = data;
+            b->dataStart = data;
+            b->capacity = capacity;
+            b->prev = tail;
+            (tail ? tail->next : pool.head) = b;
+            tail = b;
+            ++back;
+        }
+        b = following;
+    }
+    pool.tail = tail;
+    pool.freeCount += back;
+    return walked;
+}
+
 int ReturnAudioBlock(MediaBlock* b) {
     std::lock_guard lk(g_mpm->mediaLock);
     return ReturnBlockLocked(g_mpm->audio, b, MPM_AUDIO_TAKEN, MPM_AUDIO_COMMITTED);
@@ -264,8 +311,9 @@ uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
 // and after as many blocks as the pool has, so a damaged chain ends.
 template <class Fn>
 uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
+    const uint32_t total = pool.total;
     uint32_t n = 0;
-    for (MediaBlock* b = first; b && n < pool.total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
+    for (MediaBlock* b = first; b && n < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
         MediaBlock* following = b->next;
         fn(b);
         ++n;
@@ -287,6 +335,9 @@ uint32_t UsableBytes(const MediaBlock* b) {
 }
 
 bool ClampUsed(MediaBlock* b) {
+    // What writers do: bytes from inside the area that fit in it.
+    if (DataStartInside(b) && b->used <= static_cast<uint32_t>(b->data + b->capacity - b->dataStart))
+        return false;
     const uint32_t usable = UsableBytes(b);
     if (!DataStartInside(b)) b->dataStart = b->data;
     if (b->used == usable) return false;
@@ -397,9 +448,7 @@ void VideoRelease(FrameSession* s, FrameNode* n) {
     if (f) {
         // One lock for the whole chain and its record: a frame holds dozens of blocks.
         std::lock_guard lk(g_mpm->mediaLock);
-        blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) {
-            ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
-        });
+        blocks = ReturnChainLocked(g_mpm->video, f->firstBlock, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
         ReturnFrameLocked(f);
     }
     n->buffer = nullptr;
@@ -677,7 +726,7 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     uint32_t n = 0;
     {
         std::lock_guard lk(g_mpm->mediaLock);
-        for (MediaBlock* b; n < count && (b = pool.Take(state)) != nullptr;) out[n++] = b;
+        n = pool.TakeMany(count, out, state);
     }
     if (n == 0) {
         const int r = WriterTakeBlock(pool, state, frameSessionId, out);

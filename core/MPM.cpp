@@ -28,6 +28,22 @@ using mp_list::DList;
 // processor's cache and the process's resident set, where a list of every
 // unit would walk the whole table (over 100 MB for the video blocks)
 // before it reused one.
+// The unit after `t` in its chain or free list. Units taken together lie
+// side by side in their table mostly (a frame's blocks are given back in
+// chain order and taken again in that order), so the walk guesses the
+// neighbour: on a right guess the processor goes on with an address it has
+// not had to load, where each step of the walk would otherwise wait for the
+// link read just before it. The barrier keeps the compiler from folding
+// the guess into the link it was checked against.
+template <class T>
+[[gnu::always_inline]] inline T* Following(T* t) {
+    T* next = t->next;
+    T* guess = t + 1;
+    if (next != guess) return next;
+    asm("" : "+r"(guess));
+    return guess;
+}
+
 template <class T>
 struct UnitPool {
     explicit UnitPool(uint32_t count)
@@ -67,7 +83,7 @@ struct UnitPool {
         uint32_t n = 0;
         T* t = head;
         for (; n < count && t; ++n) {
-            T* following = t->next;
+            T* following = Following(t);
             t->next = nullptr;
             t->prev = nullptr;
             t->state = state;
@@ -254,7 +270,7 @@ uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32
     MediaBlock* tail = pool.tail;
     uint32_t walked = 0, back = 0;
     for (MediaBlock* b = first; b && walked < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE; ++walked) {
-        MediaBlock* following = b->next;
+        MediaBlock* following = Following(b);
         if (b->state == inUseA || b->state == inUseB) {
             uint8_t* data = b->data;
             const uint32_t capacity = b->capacity;
@@ -314,7 +330,7 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
     const uint32_t total = pool.total;
     uint32_t n = 0;
     for (MediaBlock* b = first; b && n < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = b->next;
+        MediaBlock* following = Following(b);
         fn(b);
         ++n;
         b = following;
@@ -334,7 +350,7 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return b->used < room ? b->used : room;
 }
 
-bool ClampUsed(MediaBlock* b) {
+[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
     // What writers do: bytes from inside the area that fit in it.
     if (DataStartInside(b) && b->used <= static_cast<uint32_t>(b->data + b->capacity - b->dataStart))
         return false;
@@ -393,8 +409,8 @@ void AudioWriterMessage(FrameCache* c, FrameSession* s, int type) {
 }
 
 int AudioSendWriterMessages(FrameCache* c) {
-    mp_PostWaitersFromHead(&g_mpm->audioWaiters, FreeCount(g_mpm->audio));
-    return mp_PostLastWaiter(&c->writerMsgQueue);
+    return mp_PostPoolThenLastWaiter(
+        &g_mpm->audioWaiters, [] { return FreeCount(g_mpm->audio); }, &c->writerMsgQueue);
 }
 
 // ---- hooks of the video frame caches -----------------------------------------------
@@ -530,8 +546,8 @@ void VideoWriterMessage(FrameCache* c, FrameSession* s, int type) {
 }
 
 int VideoSendWriterMessages(FrameCache* c) {
-    mp_PostWaitersFromHead(&g_mpm->videoWaiters, FreeCount(g_mpm->video));
-    return mp_PostLastWaiter(&c->writerMsgQueue);
+    return mp_PostPoolThenLastWaiter(
+        &g_mpm->videoWaiters, [] { return FreeCount(g_mpm->video); }, &c->writerMsgQueue);
 }
 
 // Both caches post a reader's pending message the same way.

@@ -262,29 +262,42 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA
     return 0;
 }
 
-// Gives back every block of the chain from `first` as ReturnBlockLocked
-// does, walking it as ForEachChained does; answers how many blocks it
-// walked. The pool's tail and count are written once for the chain.
-uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
+// Walks a chain of blocks; stops at a block that is not in use by `pool`
+// and after as many blocks as the pool has, so a damaged chain ends.
+template <class Fn>
+uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
+    const MediaBlock* const lo = pool.lo;
+    const MediaBlock* const hi = pool.hi;
     const uint32_t total = pool.total;
-    MediaBlock* tail = pool.tail;
-    uint32_t walked = 0, back = 0;
-    for (MediaBlock* b = first; b && walked < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE; ++walked) {
+    uint32_t n = 0;
+    for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
         MediaBlock* following = Following(b);
-        if (b->state == inUseA || b->state == inUseB) {
-            uint8_t* data = b->data;
-            const uint32_t capacity = b->capacity;
-            *b = MediaBlock{};
-            b->data = data;
-            b->dataStart = data;
-            b->capacity = capacity;
-            b->prev = tail;
-            (tail ? tail->next : pool.head) = b;
-            tail = b;
-            ++back;
-        }
+        fn(b);
+        ++n;
         b = following;
     }
+    return n;
+}
+
+// Gives back every block of the chain from `first` as ReturnBlockLocked
+// does; answers how many blocks it walked. The pool's tail and count are
+// written once for the chain.
+uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
+    MediaBlock* tail = pool.tail;
+    uint32_t back = 0;
+    const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
+        if (b->state != inUseA && b->state != inUseB) return;
+        uint8_t* data = b->data;
+        const uint32_t capacity = b->capacity;
+        *b = MediaBlock{};
+        b->data = data;
+        b->dataStart = data;
+        b->capacity = capacity;
+        b->prev = tail;
+        (tail ? tail->next : pool.head) = b;
+        tail = b;
+        ++back;
+    });
     pool.tail = tail;
     pool.freeCount += back;
     return walked;
@@ -321,21 +334,6 @@ int ReturnFrame(VideoFrameRecord* f) {
 uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
     std::lock_guard lk(g_mpm->mediaLock);
     return pool.freeCount;
-}
-
-// Walks a chain of blocks; stops at a block that is not in use by `pool`
-// and after as many blocks as the pool has, so a damaged chain ends.
-template <class Fn>
-uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
-    const uint32_t total = pool.total;
-    uint32_t n = 0;
-    for (MediaBlock* b = first; b && n < total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = Following(b);
-        fn(b);
-        ++n;
-        b = following;
-    }
-    return n;
 }
 
 // A writer never marks more bytes used than its block holds from its data

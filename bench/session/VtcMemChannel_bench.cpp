@@ -49,10 +49,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -126,6 +128,24 @@ bool WriteFrame(int writer, bool key) {
     return MPM_RetVideoFrame(writer, f) == 0;
 }
 
+// Memory for the bytes a side copies, starting on a page as the session's
+// block areas do (their own mapping). The heap placed such buffers 16 bytes
+// off a cache line, and the kernel's copies into and out of them were up to
+// a third slower: the sides differed by where their bytes lay.
+struct PageBytes {
+    static constexpr std::size_t kPage = 4096;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    PageBytes(std::size_t size, uint8_t fill)
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage))) {
+        if (!bytes) throw std::bad_alloc();
+        std::memset(bytes.get(), fill, size);
+    }
+    uint8_t* data() const { return bytes.get(); }
+    std::unique_ptr<uint8_t, Free> bytes;
+};
+
 // Two connected loopback sockets, non-blocking, with the option the
 // transport gives its links (no delay), driven by a plain send/receive loop
 // on one thread that waits in poll() only when neither end can move: the
@@ -136,8 +156,7 @@ bool WriteFrame(int writer, bool key) {
 struct BarePair {
     int listening = -1, a = -1, b = -1;
     static constexpr std::size_t kRoundBytes = std::size_t(kFramesPerRound) * kFrameBytes;
-    std::vector<uint8_t> out = std::vector<uint8_t>(kRoundBytes, 0x5A),
-                         in = std::vector<uint8_t>(kRoundBytes);
+    PageBytes out{kRoundBytes, 0x5A}, in{kRoundBytes, 0};
     uint8_t answer[VTCMEM_HEADER_SIZE] = {}, answerIn[VTCMEM_HEADER_SIZE] = {};
 
     ~BarePair() {
@@ -266,7 +285,7 @@ struct LeanPool {
         std::lock_guard lk(lock);
         for (uint32_t i = 0; i < n; ++i) free.push_back(in[i]);
     }
-    std::vector<uint8_t> area;
+    PageBytes area;
     std::vector<Block> blocks;
     std::vector<Block*> free;
     std::mutex lock;

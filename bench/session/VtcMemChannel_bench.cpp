@@ -324,6 +324,26 @@ struct LeanCopy {
         return n;
     }
 
+    // The pieces of frames [from, to), from byte `offset` of the first on.
+    static int Gather(const LeanFrame* frames, int from, int to, uint32_t offset, iovec* iov, bool room) {
+        int n = 0;
+        for (int k = from; k < to; ++k) n += Pieces(frames[k], k == from ? offset : 0, iov + n, room);
+        return n;
+    }
+    // `n` more bytes of the frames from `at` (and `atBytes` into it) moved:
+    // each frame done goes back to the pool.
+    void Done(uint32_t n, LeanFrame* frames, int& at, uint32_t& atBytes) {
+        while (n > 0) {
+            const uint32_t part = std::min(n, kFrameBytes - atBytes);
+            atBytes += part;
+            n -= part;
+            if (atBytes < kFrameBytes) return;
+            pool.Give(kBlocksPerFrame, frames[at].blocks);
+            ++at;
+            atBytes = 0;
+        }
+    }
+
     [[gnu::noinline]] bool Round() {
         LeanFrame out[kFramesPerRound], in[kFramesPerRound];
         for (auto& f : out)
@@ -337,22 +357,12 @@ struct LeanCopy {
             while (sent < kFramesPerRound) {
                 msghdr m{};
                 m.msg_iov = iov;
-                int pieces = Pieces(out[sent], sentBytes, iov, false);
-                for (int k = sent + 1; k < std::min(sent + kWriteFrames, kFramesPerRound); ++k)
-                    pieces += Pieces(out[k], 0, iov + pieces, false);
-                m.msg_iovlen = pieces;
-                uint32_t n = moved(::sendmsg(pair.a, &m, MSG_NOSIGNAL));
+                m.msg_iovlen =
+                    Gather(out, sent, std::min(sent + kWriteFrames, kFramesPerRound), sentBytes, iov, false);
+                const uint32_t n = moved(::sendmsg(pair.a, &m, MSG_NOSIGNAL));
                 if (n == 0) break;
                 progress = true;
-                while (n > 0) {
-                    const uint32_t part = std::min(n, kFrameBytes - sentBytes);
-                    sentBytes += part;
-                    n -= part;
-                    if (sentBytes < kFrameBytes) break;
-                    pool.Give(kBlocksPerFrame, out[sent].blocks);  // the sender is done with it
-                    ++sent;
-                    sentBytes = 0;
-                }
+                Done(n, out, sent, sentBytes);  // the sender is done with them
             }
             while (received < kFramesPerRound) {
                 // The blocks of the frame being received and of those after
@@ -361,21 +371,11 @@ struct LeanCopy {
                     if (!pool.Take(kBlocksPerFrame, in[takenIn].blocks)) return false;
                 msghdr m{};
                 m.msg_iov = iov;
-                int pieces = Pieces(in[received], receivedBytes, iov, true);
-                for (int k = received + 1; k < takenIn; ++k) pieces += Pieces(in[k], 0, iov + pieces, true);
-                m.msg_iovlen = pieces;
-                uint32_t n = moved(::recvmsg(pair.b, &m, 0));
+                m.msg_iovlen = Gather(in, received, takenIn, receivedBytes, iov, true);
+                const uint32_t n = moved(::recvmsg(pair.b, &m, 0));
                 if (n == 0) break;
                 progress = true;
-                while (n > 0) {
-                    const uint32_t part = std::min(n, kFrameBytes - receivedBytes);
-                    receivedBytes += part;
-                    n -= part;
-                    if (receivedBytes < kFrameBytes) break;
-                    pool.Give(kBlocksPerFrame, in[received].blocks);  // the reader read it in place
-                    ++received;
-                    receivedBytes = 0;
-                }
+                Done(n, in, received, receivedBytes);  // the reader read them in place
             }
             if (progress) continue;
             pollfd fds[2] = {{pair.a, short(sent < kFramesPerRound ? POLLOUT : 0), 0}, {pair.b, POLLIN, 0}};

@@ -436,7 +436,9 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (first) ASSERT_EQ(MPM_RetVideoBuffer(w, got[5]), 0);
+        if (first) {
+            ASSERT_EQ(MPM_RetVideoBuffer(w, got[5]), 0);
+        }
         VideoFrameRecord* f = nullptr;
         ASSERT_EQ(MPM_GetVideoFrame(w, &f), 0);
         VideoBlock* prev = nullptr;
@@ -471,8 +473,10 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
             EXPECT_EQ(again[i]->mediaWord[1], 0u);
             EXPECT_EQ(again[i]->dataStart, again[i]->data);
         }
-        if (first) EXPECT_EQ(std::count(got, got + 6, again[6]), 0) << "then one never used";
-        if (first) got[6] = again[6];
+        if (first) {
+            EXPECT_EQ(std::count(got, got + 6, again[6]), 0) << "then one never used";
+            got[6] = again[6];
+        }
         first = false;
     }
     EXPECT_EQ(Counts().videoFree, uint32_t(kVideoBlocks - 7)) << "each block handed out once";

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -21,12 +22,14 @@ template <class T>
 class FreshTable {
 public:
     explicit FreshTable(uint32_t total)
-        : m_total(total), m_records(static_cast<T*>(std::calloc(total ? total : 1, sizeof(T)))) {
-        if (!m_records) throw std::bad_alloc();
+        : m_total(total),
+          m_memory(std::calloc(std::size_t(total ? total : 1) * sizeof(T) + kOver, 1)),
+          m_records(Aligned(m_memory)) {
+        if (!m_memory) throw std::bad_alloc();
     }
     ~FreshTable() {
         for (uint32_t i = Made(); i-- > 0;) m_records[i].~T();
-        std::free(m_records);
+        std::free(m_memory);
     }
     FreshTable(const FreshTable&) = delete;
     FreshTable& operator=(const FreshTable&) = delete;
@@ -51,9 +54,21 @@ public:
     // Whether `t` points into the table (made or not).
     bool Owns(const T* t) const noexcept { return t >= m_records && t < m_records + m_total; }
     uint32_t IndexOf(const T* t) const noexcept { return static_cast<uint32_t>(t - m_records); }
+    // The table's first record and the end past its last (made or not).
+    const T* Begin() const noexcept { return m_records; }
+    const T* End() const noexcept { return m_records + m_total; }
 
 private:
+    // Records aligned wider than the allocator's bound (a cache line) start
+    // on their own bound inside a block allocated that much longer.
+    static constexpr std::size_t kOver = alignof(T) > alignof(std::max_align_t) ? alignof(T) : 0;
+    static T* Aligned(void* memory) noexcept {
+        const auto at = reinterpret_cast<std::uintptr_t>(memory);
+        return reinterpret_cast<T*>(kOver ? (at + kOver - 1) / kOver * kOver : at);
+    }
+
     uint32_t m_total;
+    void* m_memory;
     T* m_records;
     std::atomic<uint32_t> m_made{0};
 };

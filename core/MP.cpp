@@ -573,18 +573,8 @@ bool PostAndLeave(MessageQueue* q, FrameSession* s) {
     s->pendingMsg = 0;
     return true;
 }
-}  // namespace
 
-int mp_PostLastWaiter(MessageQueue* q) {
-    std::lock_guard lk(g_mod->msgLock);
-    DropSilentWaiters(q, false);
-    FrameSession* s = q->Back();
-    if (!s || !PostAndLeave(q, s)) return MP_ERR_POST_FAILED;
-    return MP_OK;
-}
-
-uint32_t mp_PostWaitersFromHead(MessageQueue* q, uint32_t limit) {
-    std::lock_guard lk(g_mod->msgLock);
+uint32_t PostFromHeadLocked(MessageQueue* q, uint32_t limit) {
     uint32_t sent = 0;
     while (sent < limit) {
         DropSilentWaiters(q, true);
@@ -593,6 +583,25 @@ uint32_t mp_PostWaitersFromHead(MessageQueue* q, uint32_t limit) {
         ++sent;
     }
     return sent;
+}
+
+int PostLastLocked(MessageQueue* q) {
+    DropSilentWaiters(q, false);
+    FrameSession* s = q->Back();
+    if (!s || !PostAndLeave(q, s)) return MP_ERR_POST_FAILED;
+    return MP_OK;
+}
+}  // namespace
+
+int mp_PostLastWaiter(MessageQueue* q) {
+    std::lock_guard lk(g_mod->msgLock);
+    return PostLastLocked(q);
+}
+
+int mp_PostPoolThenLastWaiter(MessageQueue* pool, uint32_t (*freeUnits)(), MessageQueue* cache) {
+    std::lock_guard lk(g_mod->msgLock);
+    if (!pool->Empty()) PostFromHeadLocked(pool, freeUnits());
+    return PostLastLocked(cache);
 }
 
 // ---- start and stop -----------------------------------------------------------

@@ -28,13 +28,34 @@ using mp_list::DList;
 // processor's cache and the process's resident set, where a list of every
 // unit would walk the whole table (over 100 MB for the video blocks)
 // before it reused one.
+// The unit after `t` in its chain or free list. Units taken together lie
+// side by side in their table mostly (a frame's blocks are given back in
+// chain order and taken again in that order), so the walk guesses the
+// neighbour: on a right guess the processor goes on with an address it has
+// not had to load, where each step of the walk would otherwise wait for the
+// link read just before it. The barrier keeps the compiler from folding
+// the guess into the link it was checked against.
+template <class T>
+[[gnu::always_inline]] inline T* Following(T* t) {
+    T* next = t->next;
+    T* guess = t + 1;
+    if (next != guess) return next;
+    asm("" : "+r"(guess));
+    return guess;
+}
+
 template <class T>
 struct UnitPool {
-    explicit UnitPool(uint32_t count) : units(count), total(count), freeCount(count) {}
+    explicit UnitPool(uint32_t count)
+        : units(count), total(count), freeCount(count), lo(units.Begin()), hi(units.End()) {}
 
     core::FreshTable<T> units;
     uint32_t total;
     uint32_t freeCount;
+    // The table's bounds, kept apart from it: a walk that stores into the
+    // units' 32-bit fields would otherwise read them again for every unit.
+    const T* lo;
+    const T* hi;
     T* head = nullptr;  // units given back, oldest first
     T* tail = nullptr;
     // Blocks only: their data areas, `capacity` bytes each in table order.
@@ -52,24 +73,38 @@ struct UnitPool {
         ++freeCount;
     }
     T* Take(uint32_t state) {
-        T* t = head;
-        if (t) {
-            head = t->next;
-            if (head)
-                head->prev = nullptr;
-            else
-                tail = nullptr;
-        } else {
-            t = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-            if (!t) return nullptr;
-        }
-        t->next = nullptr;
-        t->prev = nullptr;
-        t->state = state;
-        --freeCount;
-        return t;
+        T* t = nullptr;
+        return TakeMany(1, &t, state) == 1 ? t : nullptr;
     }
-    bool Owns(const T* t) const { return units.Owns(t); }
+    // Takes up to `count` units into `out`, in the order of the free list,
+    // then units never used; returns how many. The list's head is relinked
+    // once for all of them.
+    uint32_t TakeMany(uint32_t count, T** out, uint32_t state) {
+        uint32_t n = 0;
+        T* t = head;
+        for (; n < count && t; ++n) {
+            T* following = Following(t);
+            t->next = nullptr;
+            t->prev = nullptr;
+            t->state = state;
+            out[n] = t;
+            t = following;
+        }
+        head = t;
+        if (t)
+            t->prev = nullptr;
+        else
+            tail = nullptr;
+        for (; n < count; ++n) {
+            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
+            if (!made) break;
+            made->state = state;
+            out[n] = made;
+        }
+        freeCount -= n;
+        return n;
+    }
+    bool Owns(const T* t) const { return t >= lo && t < hi; }
 
 private:
     void SetUp(T& u, uint32_t i) {
@@ -227,6 +262,47 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA
     return 0;
 }
 
+// Walks a chain of blocks; stops at a block that is not in use by `pool`
+// and after as many blocks as the pool has, so a damaged chain ends.
+template <class Fn>
+uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
+    const MediaBlock* const lo = pool.lo;
+    const MediaBlock* const hi = pool.hi;
+    const uint32_t total = pool.total;
+    uint32_t n = 0;
+    for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
+        MediaBlock* following = Following(b);
+        fn(b);
+        ++n;
+        b = following;
+    }
+    return n;
+}
+
+// Gives back every block of the chain from `first` as ReturnBlockLocked
+// does; answers how many blocks it walked. The pool's tail and count are
+// written once for the chain.
+uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
+    MediaBlock* tail = pool.tail;
+    uint32_t back = 0;
+    const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
+        if (b->state != inUseA && b->state != inUseB) return;
+        uint8_t* data = b->data;
+        const uint32_t capacity = b->capacity;
+        *b = MediaBlock{};
+        b->data = data;
+        b->dataStart = data;
+        b->capacity = capacity;
+        b->prev = tail;
+        (tail ? tail->next : pool.head) = b;
+        tail = b;
+        ++back;
+    });
+    pool.tail = tail;
+    pool.freeCount += back;
+    return walked;
+}
+
 int ReturnAudioBlock(MediaBlock* b) {
     std::lock_guard lk(g_mpm->mediaLock);
     return ReturnBlockLocked(g_mpm->audio, b, MPM_AUDIO_TAKEN, MPM_AUDIO_COMMITTED);
@@ -260,20 +336,6 @@ uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
     return pool.freeCount;
 }
 
-// Walks a chain of blocks; stops at a block that is not in use by `pool`
-// and after as many blocks as the pool has, so a damaged chain ends.
-template <class Fn>
-uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
-    uint32_t n = 0;
-    for (MediaBlock* b = first; b && n < pool.total && pool.Owns(b) && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = b->next;
-        fn(b);
-        ++n;
-        b = following;
-    }
-    return n;
-}
-
 // A writer never marks more bytes used than its block holds from its data
 // start, so readers never read past the block.
 bool DataStartInside(const MediaBlock* b) {
@@ -286,7 +348,10 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return b->used < room ? b->used : room;
 }
 
-bool ClampUsed(MediaBlock* b) {
+[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
+    // What writers do: bytes from inside the area that fit in it.
+    if (DataStartInside(b) && b->used <= static_cast<uint32_t>(b->data + b->capacity - b->dataStart))
+        return false;
     const uint32_t usable = UsableBytes(b);
     if (!DataStartInside(b)) b->dataStart = b->data;
     if (b->used == usable) return false;
@@ -342,8 +407,8 @@ void AudioWriterMessage(FrameCache* c, FrameSession* s, int type) {
 }
 
 int AudioSendWriterMessages(FrameCache* c) {
-    mp_PostWaitersFromHead(&g_mpm->audioWaiters, FreeCount(g_mpm->audio));
-    return mp_PostLastWaiter(&c->writerMsgQueue);
+    return mp_PostPoolThenLastWaiter(
+        &g_mpm->audioWaiters, [] { return FreeCount(g_mpm->audio); }, &c->writerMsgQueue);
 }
 
 // ---- hooks of the video frame caches -----------------------------------------------
@@ -397,9 +462,7 @@ void VideoRelease(FrameSession* s, FrameNode* n) {
     if (f) {
         // One lock for the whole chain and its record: a frame holds dozens of blocks.
         std::lock_guard lk(g_mpm->mediaLock);
-        blocks = ForEachChained(g_mpm->video, f->firstBlock, [](MediaBlock* b) {
-            ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
-        });
+        blocks = ReturnChainLocked(g_mpm->video, f->firstBlock, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
         ReturnFrameLocked(f);
     }
     n->buffer = nullptr;
@@ -481,8 +544,8 @@ void VideoWriterMessage(FrameCache* c, FrameSession* s, int type) {
 }
 
 int VideoSendWriterMessages(FrameCache* c) {
-    mp_PostWaitersFromHead(&g_mpm->videoWaiters, FreeCount(g_mpm->video));
-    return mp_PostLastWaiter(&c->writerMsgQueue);
+    return mp_PostPoolThenLastWaiter(
+        &g_mpm->videoWaiters, [] { return FreeCount(g_mpm->video); }, &c->writerMsgQueue);
 }
 
 // Both caches post a reader's pending message the same way.
@@ -677,7 +740,7 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     uint32_t n = 0;
     {
         std::lock_guard lk(g_mpm->mediaLock);
-        for (MediaBlock* b; n < count && (b = pool.Take(state)) != nullptr;) out[n++] = b;
+        n = pool.TakeMany(count, out, state);
     }
     if (n == 0) {
         const int r = WriterTakeBlock(pool, state, frameSessionId, out);

@@ -55,18 +55,21 @@ inline constexpr uint32_t MPM_MAX_NODES = 1024;
 // A block of audio or video data. The data area never moves; the writer
 // sets the data start (inside the area) and the bytes used from it. The
 // media words and bytes carry what the writers tell the readers (codec,
-// time, ...); the pools never look at them.
-struct MediaBlock {
+// time, ...); the pools never look at them. A header fills one cache line
+// exactly (the pointers first, so nothing pads between the fields): a walk
+// over a frame's blocks touches one line a block.
+struct alignas(64) MediaBlock {
     uint8_t* dataStart;
-    uint32_t used;
     uint8_t* data;
-    uint32_t capacity;
     MediaBlock* next;
     MediaBlock* prev;
+    uint32_t used;
+    uint32_t capacity;
     uint32_t state;
     uint32_t mediaWord[4];
     uint8_t mediaByte[4];
 };
+static_assert(sizeof(MediaBlock) == 64);
 using AudioBlock = MediaBlock;
 using VideoBlock = MediaBlock;
 

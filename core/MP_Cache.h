@@ -153,9 +153,11 @@ public:
 // Posts the message of the last session of `q` and takes it out of the
 // queue on success; MP_ERR_POST_FAILED when nothing was sent.
 int mp_PostLastWaiter(MessageQueue* q);
-// Posts to the sessions of `q` from its head, at most `limit` of them, each
-// leaving the queue when its message went out. Returns how many were sent.
-uint32_t mp_PostWaitersFromHead(MessageQueue* q, uint32_t limit);
+// Both under one message lock: the sessions of `pool` from its head (each
+// leaving the queue when its message went out), at most `freeUnits()` of them (asked only when one waits
+// there), then the last session of `cache` as mp_PostLastWaiter, whose result it answers. `freeUnits` may
+// take only an innermost lock.
+int mp_PostPoolThenLastWaiter(MessageQueue* pool, uint32_t (*freeUnits)(), MessageQueue* cache);
 
 // Posts `msgId` with the 4-byte user data to `module` through the module
 // message framework (sender and destination are both `module`). True when

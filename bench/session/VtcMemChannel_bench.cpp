@@ -32,6 +32,15 @@
 // and the caches' one together, is the most the session could reach if its
 // transport and loop cost nothing.
 //
+// The second bare, without acknowledgements, is a lean copy of the same
+// frames through pooled blocks of the session's video block size: a plain
+// pool (a last-in-first-out stack of free blocks, one lock a call), the
+// frames written into its blocks, sent from them and received straight into
+// them over the plain pair's sockets, with the session's batch of 256 kB a
+// write and a read (vs_lean, vs_lean_total: the session's share of it;
+// lean_of_bare: its own share of the plain copy; lean_pool_of_bare: its
+// pool's calls of a round alone, beside caches_of_bare).
+//
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
@@ -40,9 +49,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -51,6 +63,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "core/MCT.h"
@@ -115,6 +128,24 @@ bool WriteFrame(int writer, bool key) {
     return MPM_RetVideoFrame(writer, f) == 0;
 }
 
+// Memory for the bytes a side copies, starting on a page as the session's
+// block areas do (their own mapping). The heap placed such buffers 16 bytes
+// off a cache line, and the kernel's copies into and out of them were up to
+// a third slower: the sides differed by where their bytes lay.
+struct PageBytes {
+    static constexpr std::size_t kPage = 4096;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    PageBytes(std::size_t size, uint8_t fill)
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage))) {
+        if (!bytes) throw std::bad_alloc();
+        std::memset(bytes.get(), fill, size);
+    }
+    uint8_t* data() const { return bytes.get(); }
+    std::unique_ptr<uint8_t, Free> bytes;
+};
+
 // Two connected loopback sockets, non-blocking, with the option the
 // transport gives its links (no delay), driven by a plain send/receive loop
 // on one thread that waits in poll() only when neither end can move: the
@@ -125,8 +156,7 @@ bool WriteFrame(int writer, bool key) {
 struct BarePair {
     int listening = -1, a = -1, b = -1;
     static constexpr std::size_t kRoundBytes = std::size_t(kFramesPerRound) * kFrameBytes;
-    std::vector<uint8_t> out = std::vector<uint8_t>(kRoundBytes, 0x5A),
-                         in = std::vector<uint8_t>(kRoundBytes);
+    PageBytes out{kRoundBytes, 0x5A}, in{kRoundBytes, 0};
     uint8_t answer[VTCMEM_HEADER_SIZE] = {}, answerIn[VTCMEM_HEADER_SIZE] = {};
 
     ~BarePair() {
@@ -220,6 +250,157 @@ struct BarePair {
     }
 };
 
+// The lean copy: the plain pair's sockets carrying whole frames from and
+// into blocks of a plain pool of the session's video blocks (1600 bytes): a
+// last-in-first-out stack of free blocks under one lock a call. Per frame
+// the writer takes its blocks in one call, the sender writes them as one
+// gathered write (the rest of it while the socket takes it, frame after
+// frame), the receiver takes the blocks of the next frame in one call and
+// reads into them (at most the rest of the frame a read), and the reader and
+// the sender each give a frame's blocks back in one call. Like the session
+// it leaves the bytes as they are (filling them is the producer's work): the
+// least a program that moves frames through pooled blocks has to do on top
+// of the plain copy.
+struct LeanPool {
+    struct Block {
+        uint8_t* data;
+        uint32_t used;
+    };
+    explicit LeanPool(std::size_t count) : area(count * MPM_VIDEO_BLOCK_BYTES, 0x5A), blocks(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            blocks[i].data = area.data() + i * MPM_VIDEO_BLOCK_BYTES;
+            free.push_back(&blocks[count - 1 - i]);
+        }
+    }
+    bool Take(uint32_t n, Block** out) {
+        std::lock_guard lk(lock);
+        if (free.size() < n) return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            out[i] = free.back();
+            free.pop_back();
+        }
+        return true;
+    }
+    void Give(uint32_t n, Block* const* in) {
+        std::lock_guard lk(lock);
+        for (uint32_t i = 0; i < n; ++i) free.push_back(in[i]);
+    }
+    PageBytes area;
+    std::vector<Block> blocks;
+    std::vector<Block*> free;
+    std::mutex lock;
+};
+
+struct LeanFrame {
+    LeanPool::Block* blocks[kBlocksPerFrame];
+};
+
+// Frames of a round in blocks: written into them (the writer's take),
+// sent and received straight from and into them, given back by both ends.
+struct LeanCopy {
+    // As the session's ends: a write carries up to the sending channel's
+    // batch (five frames, 256 kB), a read offers the blocks of as many.
+    static constexpr int kWriteFrames = int(BarePair::kGatheredFrames), kReadAhead = kWriteFrames;
+    explicit LeanCopy(BarePair& pair) : pair(pair), pool(4 * kFramesPerRound * kBlocksPerFrame) {}
+
+    bool Write(LeanFrame& f) {
+        if (!pool.Take(kBlocksPerFrame, f.blocks)) return false;
+        for (uint32_t done = 0, i = 0; i < kBlocksPerFrame; ++i) {
+            f.blocks[i]->used = std::min(MPM_VIDEO_BLOCK_BYTES, kFrameBytes - done);
+            done += f.blocks[i]->used;
+        }
+        return true;
+    }
+    // The pieces of frame `f` from byte `from` on.
+    static int Pieces(const LeanFrame& f, uint32_t from, iovec* iov, bool room) {
+        int n = 0;
+        for (uint32_t i = from / MPM_VIDEO_BLOCK_BYTES; i < kBlocksPerFrame; ++i) {
+            const uint32_t skip = i == from / MPM_VIDEO_BLOCK_BYTES ? from % MPM_VIDEO_BLOCK_BYTES : 0;
+            const uint32_t size =
+                room ? std::min(MPM_VIDEO_BLOCK_BYTES, kFrameBytes - i * MPM_VIDEO_BLOCK_BYTES)
+                     : f.blocks[i]->used;
+            iov[n++] = {f.blocks[i]->data + skip, size - skip};
+        }
+        return n;
+    }
+
+    // The pieces of frames [from, to), from byte `offset` of the first on.
+    static int Gather(const LeanFrame* frames, int from, int to, uint32_t offset, iovec* iov, bool room) {
+        int n = 0;
+        for (int k = from; k < to; ++k) n += Pieces(frames[k], k == from ? offset : 0, iov + n, room);
+        return n;
+    }
+    // `n` more bytes of the frames from `at` (and `atBytes` into it) moved:
+    // each frame done goes back to the pool.
+    void Done(uint32_t n, LeanFrame* frames, int& at, uint32_t& atBytes) {
+        while (n > 0) {
+            const uint32_t part = std::min(n, kFrameBytes - atBytes);
+            atBytes += part;
+            n -= part;
+            if (atBytes < kFrameBytes) return;
+            pool.Give(kBlocksPerFrame, frames[at].blocks);
+            ++at;
+            atBytes = 0;
+        }
+    }
+
+    [[gnu::noinline]] bool Round() {
+        LeanFrame out[kFramesPerRound], in[kFramesPerRound];
+        for (auto& f : out)
+            if (!Write(f)) return false;
+        int sent = 0, received = 0, takenIn = 0;
+        uint32_t sentBytes = 0, receivedBytes = 0;
+        iovec iov[kFramesPerRound * kBlocksPerFrame];
+        auto moved = [](ssize_t n) { return n > 0 ? uint32_t(n) : 0; };
+        while (received < kFramesPerRound) {
+            bool progress = false;
+            while (sent < kFramesPerRound) {
+                msghdr m{};
+                m.msg_iov = iov;
+                m.msg_iovlen =
+                    Gather(out, sent, std::min(sent + kWriteFrames, kFramesPerRound), sentBytes, iov, false);
+                const uint32_t n = moved(::sendmsg(pair.a, &m, MSG_NOSIGNAL));
+                if (n == 0) break;
+                progress = true;
+                Done(n, out, sent, sentBytes);  // the sender is done with them
+            }
+            while (received < kFramesPerRound) {
+                // The blocks of the frame being received and of those after
+                // it, as far as the receiver reads ahead.
+                for (; takenIn < std::min(received + kReadAhead, kFramesPerRound); ++takenIn)
+                    if (!pool.Take(kBlocksPerFrame, in[takenIn].blocks)) return false;
+                msghdr m{};
+                m.msg_iov = iov;
+                m.msg_iovlen = Gather(in, received, takenIn, receivedBytes, iov, true);
+                const uint32_t n = moved(::recvmsg(pair.b, &m, 0));
+                if (n == 0) break;
+                progress = true;
+                Done(n, in, received, receivedBytes);  // the reader read them in place
+            }
+            if (progress) continue;
+            pollfd fds[2] = {{pair.a, short(sent < kFramesPerRound ? POLLOUT : 0), 0}, {pair.b, POLLIN, 0}};
+            if (::poll(fds, 2, 1000) <= 0) return false;
+        }
+        return true;
+    }
+    // The pool's calls of a round alone (no I/O): what the lean copy's
+    // bookkeeping costs beside the caches'.
+    bool PoolRound() {
+        LeanFrame out[kFramesPerRound], in;
+        for (auto& f : out)
+            if (!Write(f)) return false;
+        for (auto& f : out) {
+            if (!pool.Take(kBlocksPerFrame, in.blocks)) return false;
+            pool.Give(kBlocksPerFrame, f.blocks);
+            pool.Give(kBlocksPerFrame, in.blocks);
+        }
+        return true;
+    }
+
+    BarePair& pair;
+    LeanPool pool;
+};
+
 // One media channel of a session on loopback, started: frames written into
 // the listening side's cache come out of the client's.
 struct Session {
@@ -299,7 +480,7 @@ struct Session {
         return done();
     }
 
-    bool Round() {
+    [[gnu::noinline]] bool Round() {
         for (int i = 0; i < kFramesPerRound; ++i) {
             if (!WriteFrame(writer, first)) return false;
             first = false;
@@ -348,7 +529,7 @@ struct CachesAlone {
         mpm_DestroyCache(src);
         mpm_DestroyCache(dst);
     }
-    bool Round() {
+    [[gnu::noinline]] bool Round() {
         for (int i = 0; i < kFramesPerRound; ++i) {
             if (!WriteFrame(writer, first)) return false;
             first = false;
@@ -429,8 +610,9 @@ void BM_VideoOverSession(benchmark::State& state) {
         return;
     }
     CachesAlone caches;
+    LeanCopy lean(bare);
     using Form = BarePair::Form;
-    Spent ours, drained, alternate, answered, gathered, alone;
+    Spent ours, drained, alternate, answered, gathered, alone, leaned, leanAlone;
     for (auto _ : state) {
         // Each side is timed right after a round of its own, untimed: it runs
         // in the caches its own work left, not in those the other side's
@@ -442,6 +624,8 @@ void BM_VideoOverSession(benchmark::State& state) {
         if (!ack) ok = ok && gathered.Time([&] { return bare.Round(Form::Gathered); });
         if (ack) ok = ok && answered.Time([&] { return bare.Round(Form::Answered); });
         if (!ack) ok = ok && caches.Round() && alone.Time([&] { return caches.Round(); });
+        if (!ack) ok = ok && lean.Round() && leaned.Time([&] { return lean.Round(); });
+        if (!ack) ok = ok && lean.PoolRound() && leanAlone.Time([&] { return lean.PoolRound(); });
         ok = ok && session.Round();
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
@@ -470,6 +654,10 @@ void BM_VideoOverSession(benchmark::State& state) {
         state.counters["ceiling"] = plain.wall / (plain.wall + alone.wall);
         state.counters["vs_bare_gathered"] = MedianShare(gathered, ours);
         state.counters["vs_bare_gathered_total"] = gathered.wall / ours.wall;
+        state.counters["vs_lean"] = MedianShare(leaned, ours);
+        state.counters["vs_lean_total"] = leaned.wall / ours.wall;
+        state.counters["lean_of_bare"] = MedianShare(plain, leaned);
+        state.counters["lean_pool_of_bare"] = 1.0 / MedianShare(plain, leanAlone);
     }
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;

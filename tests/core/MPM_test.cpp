@@ -410,6 +410,82 @@ TEST_F(MediaPoolTest, UnitsGivenBackGoOutFirstLongestReturnedFirstThenNewOnesInT
     }
 }
 
+// A frame's blocks go back in the order of its chain, behind the blocks
+// given back before it, however the chain runs through the table (blocks
+// next to each other and not); blocks taken together then come in that
+// order, cleared, before one never used. A chain that runs back into itself
+// gives each block back once.
+TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBlockOnce) {
+    int cache = MPM_Create_Media_Cache(4, 4);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    VideoBlock* got[8] = {};
+    uint32_t n = 0;
+    ASSERT_EQ(MPM_GetVideoBuffers(w, 6, got, &n), 0);
+    ASSERT_EQ(n, 6u);
+    struct Case {
+        const char* name;
+        std::vector<int> chain;     // indexes into got[], in chain order
+        bool loops;                 // the last block links back to the first
+        std::vector<int> expected;  // the blocks handed out next, in order
+    };
+    const Case cases[] = {
+        {"through the table and back", {1, 2, 4, 3, 0}, false, {5, 1, 2, 4, 3, 0}},
+        {"looping", {3, 0}, true, {3, 0}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (first) {
+            ASSERT_EQ(MPM_RetVideoBuffer(w, got[5]), 0);
+        }
+        VideoFrameRecord* f = nullptr;
+        ASSERT_EQ(MPM_GetVideoFrame(w, &f), 0);
+        VideoBlock* prev = nullptr;
+        for (int i : c.chain) {
+            VideoBlock* b = got[i];
+            b->used = 10;
+            b->mediaWord[1] = 77;
+            b->prev = prev;
+            b->next = nullptr;
+            (prev ? prev->next : f->firstBlock) = b;
+            prev = b;
+        }
+        if (c.loops) prev->next = f->firstBlock;
+        f->blockCount = uint32_t(c.chain.size());
+        f->totalBytes = 10 * f->blockCount;
+        f->frameType = MPM_KEY_FRAME;
+        ASSERT_EQ(MPM_RetVideoFrame(w, f), 0);
+        ASSERT_EQ(MPM_GetVideoFrame(r, &f), 0);
+        ASSERT_EQ(MPM_RetVideoFrame(r, f), 0);
+        // For the first case every given block plus one never used; for the
+        // loop, exactly the two blocks (the pool has only those back).
+        const uint32_t want = uint32_t(c.expected.size()) + (first ? 1 : 0);
+        VideoBlock* again[8] = {};
+        ASSERT_EQ(MPM_GetVideoBuffers(w, want, again, &n), 0);
+        ASSERT_EQ(n, want);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(again[i], got[c.expected[i]]) << "at " << i;
+            EXPECT_EQ(again[i]->state, MPM_VIDEO_TAKEN);
+            EXPECT_EQ(again[i]->next, nullptr);
+            EXPECT_EQ(again[i]->prev, nullptr);
+            EXPECT_EQ(again[i]->used, 0u);
+            EXPECT_EQ(again[i]->mediaWord[1], 0u);
+            EXPECT_EQ(again[i]->dataStart, again[i]->data);
+        }
+        if (first) {
+            EXPECT_EQ(std::count(got, got + 6, again[6]), 0) << "then one never used";
+            got[6] = again[6];
+        }
+        first = false;
+    }
+    EXPECT_EQ(Counts().videoFree, uint32_t(kVideoBlocks - 7)) << "each block handed out once";
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(MPM_RetVideoBuffer(w, got[i]), 0) << i;
+    MPM_UnregisterSession(r);
+    MPM_UnregisterSession(w);
+    ExpectPoolsFull();
+}
+
 TEST_F(MediaPoolTest, WritersWaitingForBlocksAreServedInTheOrderTheyStartedWaiting) {
     int c1 = MPM_Create_Media_Cache(4, 4);
     int c2 = MPM_Create_Media_Cache(4, 4);

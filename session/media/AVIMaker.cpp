@@ -33,6 +33,13 @@ enum class AviMakerState : uint8_t {
 struct AviMakerSlot {
     bool inUse = false;
     bool hasData = false;
+    // The last look at the sound found none: the cache's message for it is
+    // armed, and until it comes a look would find none again (a lock round
+    // of the cache per picture for nothing).
+    bool audioWaits = false;
+    // Only a reader the cache's writer may move on (writer priority) is
+    // ever moved on: the others have no moves to tell.
+    bool movable = false;
     int file = -1;
     uint16_t owner = 0;
     uint32_t user = 0;
@@ -233,7 +240,11 @@ bool TakeVideo(AviMakerSlot& s) {
 // file cannot store are let go.
 bool TakeAudio(AviMakerSlot& s) {
     AudioBlock* b = nullptr;
-    if (MPM_GetAudioBuffer(s.session, &b) != 0 || !b) return false;
+    const int got = MPM_GetAudioBuffer(s.session, &b);
+    if (got != 0 || !b) {
+        s.audioWaits = got == 1;
+        return false;
+    }
     if (s.state != AviMakerState::Writing || !b->dataStart || b->used == 0) {
         MPM_RetAudioBuffer(s.session, b);
         return true;
@@ -293,7 +304,7 @@ bool TakeOne(AviMakerSlot& s) {
     // Until the first picture opens the file, sound waits in the cache: a
     // piece sent just after that picture is not let go because the picture
     // was looked for a moment before it came.
-    const bool audio = s.state == AviMakerState::Writing && TakeAudio(s);
+    const bool audio = s.state == AviMakerState::Writing && !s.audioWaits && TakeAudio(s);
     if (!video && !audio) s.hasData = false;
     return (video || audio) && (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing);
 }
@@ -301,6 +312,7 @@ bool TakeOne(AviMakerSlot& s) {
 // A writer that moved the reader on to its next key frame (the disk is
 // slower than the stream) is told to the owner once per turn.
 void ToldSkips(AviMakerSlot& s) {
+    if (!s.movable) return;
     const int skips = MPM_GetVideoSkips(s.session);
     if (skips <= s.skips) return;
     const uint32_t payload[2] = {s.user, static_cast<uint32_t>(skips - s.skips)};
@@ -314,7 +326,11 @@ void AVIMaker_MainThread() {
     pthread_setname_np(pthread_self(), "AVIMaker");
     AviMakerModule& m = Maker();
     std::vector<uint8_t> payload(2048);
-    std::vector<uint32_t> named;  // slots the caches' messages named this turn
+    struct Named {
+        uint32_t slot;
+        bool audio;
+    };
+    std::vector<Named> named;  // slots the caches' messages named this turn
     bool lookAll = false;
     for (;;) {
         m.wake.Drain();
@@ -336,7 +352,7 @@ void AVIMaker_MainThread() {
             } else if ((id == MPM_MSG_AUDIO_DATA || id == MPM_MSG_VIDEO_DATA) && length >= sizeof(uint32_t)) {
                 uint32_t slot = 0;
                 std::memcpy(&slot, payload.data(), sizeof slot);
-                named.push_back(slot);
+                named.push_back({slot, id == MPM_MSG_AUDIO_DATA});
             } else {
                 lookAll = true;
             }
@@ -345,12 +361,19 @@ void AVIMaker_MainThread() {
         bool active = false;
         {
             std::lock_guard lk(m.lock);
-            for (uint32_t slot : named)
-                if (slot < m.slots.size()) m.slots[slot].hasData = true;
+            for (const Named& n : named) {
+                if (n.slot >= m.slots.size()) continue;
+                AviMakerSlot& s = m.slots[n.slot];
+                s.hasData = true;
+                if (n.audio) s.audioWaits = false;
+            }
             for (size_t i = 0; i < m.slotEnd; ++i) {
                 AviMakerSlot& s = m.slots[i];
                 if (!s.inUse) continue;
-                if (lookAll) s.hasData = true;
+                if (lookAll) {
+                    s.hasData = true;
+                    s.audioWaits = false;
+                }
                 const bool looked = s.hasData;
                 while (s.hasData &&
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
@@ -430,6 +453,7 @@ int AVIMaker_Open(int cacheId, uint16_t ownerModule, uint32_t user, int orientat
         s.owner = ownerModule;
         s.user = user;
         s.cache = cacheId;
+        s.movable = orientation == 2;
         s.session = cacheId >= 1 && cacheId <= 1024 ? MPM_RegisterSessionEx(cacheId, m.module, orientation, 2,
                                                                             1, static_cast<uint32_t>(i))
                                                     : -1;
@@ -465,6 +489,7 @@ int AVIMaker_SetOutput(int slot, const char* folder, const char* name, uint64_t 
         s->name = name;
         s->sizeLimit = sizeLimit == 0 || sizeLimit > AVI_MAX_FILE_SIZE ? AVI_MAX_FILE_SIZE : sizeLimit;
         s->hasData = true;
+        s->audioWaits = false;
         s->state = AviMakerState::OutputSet;
     }
     m.wake.Release();

@@ -22,6 +22,10 @@ namespace {
 
 constexpr uint16_t kAviMakerModuleType = 16;
 constexpr int kAviMakerQuietMs = 50;
+// Free space: the most written into a folder between two readings, and
+// what a write adds to its bytes (chunk header, time stamp, index entry).
+constexpr uint64_t kAviMakerMostUnread = 4ull << 20;
+constexpr uint64_t kAviMakerWriteOverhead = 32;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -70,8 +74,9 @@ struct AviMakerSlot {
 struct AviMakerFreeSpaceReading {
     std::string folder;
     bool ok = false;
-    uint32_t writesSince = 0;
-    uint64_t bytesSince = 0;
+    // What the outputs may still write into the folder before it is read
+    // again.
+    uint64_t allowance = 0;
 };
 
 struct AviMakerModule {
@@ -133,31 +138,33 @@ void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
     MCT_SendMessage(Maker().module, notice, 0, s.owner, 0, 0, &s.user, sizeof s.user);
 }
 
-// The free space of a folder is read before the first write into it and
-// then again after 32 writes or 256 KiB into it, by any slot, whichever
-// comes first: the slots writing into one folder together stay far inside
-// the 10 MiB margin, and a file system query every few frames costs more
-// than writing them. A reading that said the disk is full is not kept:
-// every later write reads again.
+// The free space of a folder is read before the first write into it, and
+// again once the outputs writing there (the channels of one backup) have
+// together written a quarter of what lay above the 10 MiB margin at the
+// last reading, and at most 4 MiB: a nearly full disk is read every few
+// frames, one with room to spare a few times an export (a file system query
+// costs as much as writing several frames). A write counts its chunk's
+// header, time stamp and index entry beside its bytes. A reading that said
+// the disk is full is not kept: every later write reads again.
 bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
     AviMakerModule& m = Maker();
     AviMakerFreeSpaceReading* r = nullptr;
     for (AviMakerFreeSpaceReading& k : m.readings)
         if (k.folder == s.folder) r = &k;
     if (!r) r = &m.readings.emplace_back(AviMakerFreeSpaceReading{s.folder});
-    const bool due = !r->ok || r->writesSince >= 32 || r->bytesSince >= (256u << 10);
-    if (!due) {
-        ++r->writesSince;
-        r->bytesSince += bytes;
+    const uint64_t cost = uint64_t{bytes} + kAviMakerWriteOverhead;
+    if (r->ok && r->allowance >= cost) {
+        r->allowance -= cost;
         return true;
     }
-    r->writesSince = 1;
-    r->bytesSince = bytes;
     uint64_t free = 0, total = 0;
     r->ok = m.freeSpace ? m.freeSpace(s.folder, &free)
                         : SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0;
     r->ok = r->ok && free > AVIMAKER_MIN_FREE_BYTES;
-    return r->ok;
+    if (!r->ok) return false;
+    const uint64_t quarter = std::min<uint64_t>((free - AVIMAKER_MIN_FREE_BYTES) / 4, kAviMakerMostUnread);
+    r->allowance = quarter > cost ? quarter - cost : 0;
+    return true;
 }
 
 bool LaterThan(uint32_t s, uint32_t ms, uint32_t endS, uint32_t endMs) {

@@ -26,6 +26,7 @@ constexpr int kAviMakerQuietMs = 50;
 // what a write adds to its bytes (chunk header, time stamp, index entry).
 constexpr uint64_t kAviMakerMostUnread = 4ull << 20;
 constexpr uint64_t kAviMakerWriteOverhead = 32;
+constexpr int kAviMakerReadingLifeS = 1;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -77,6 +78,9 @@ struct AviMakerFreeSpaceReading {
     // What the outputs may still write into the folder before it is read
     // again.
     uint64_t allowance = 0;
+    // When it was read, and the writes since the clock was last looked at.
+    std::chrono::steady_clock::time_point at;
+    uint32_t writesSince = 0;
 };
 
 struct AviMakerModule {
@@ -143,20 +147,31 @@ void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
 // together written a quarter of what lay above the 10 MiB margin at the
 // last reading, and at most 4 MiB: a nearly full disk is read every few
 // frames, one with room to spare a few times an export (a file system query
-// costs as much as writing several frames). A write counts its chunk's
-// header, time stamp and index entry beside its bytes. A reading that said
-// the disk is full is not kept: every later write reads again.
+// costs as much as writing several frames). Others may fill the disk too:
+// a reading older than a second is read again (the clock is looked at every
+// 32 writes), so a slow stream, a recording in real time, still reads about
+// as often as one every 32 frames did. A write counts its chunk's header,
+// time stamp and index entry beside its bytes. A reading that said the disk
+// is full is not kept: every later write reads again.
 bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
     AviMakerModule& m = Maker();
     AviMakerFreeSpaceReading* r = nullptr;
     for (AviMakerFreeSpaceReading& k : m.readings)
         if (k.folder == s.folder) r = &k;
-    if (!r) r = &m.readings.emplace_back(AviMakerFreeSpaceReading{s.folder});
+    if (!r) {
+        r = &m.readings.emplace_back();
+        r->folder = s.folder;
+    }
     const uint64_t cost = uint64_t{bytes} + kAviMakerWriteOverhead;
-    if (r->ok && r->allowance >= cost) {
+    const bool stale = ++r->writesSince >= 32 && std::chrono::steady_clock::now() - r->at >=
+                                                     std::chrono::seconds(kAviMakerReadingLifeS);
+    if (r->writesSince >= 32) r->writesSince = 0;
+    if (r->ok && r->allowance >= cost && !stale) {
         r->allowance -= cost;
         return true;
     }
+    r->at = std::chrono::steady_clock::now();
+    r->writesSince = 0;
     uint64_t free = 0, total = 0;
     r->ok = m.freeSpace ? m.freeSpace(s.folder, &free)
                         : SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0;

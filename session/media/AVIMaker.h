@@ -12,7 +12,7 @@
 // Free space: more than 10 MiB must be free in the output folder, read
 // before the first write into it and then once its outputs together wrote
 // a quarter of what lay above those 10 MiB at the last reading (at most
-// 4 MiB).
+// 4 MiB), or once the reading is older than a second.
 //
 // Audio: each audio buffer's format is read from the buffer itself (its
 // codec word and frame tag header) and written after the video frame taken

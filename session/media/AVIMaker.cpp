@@ -22,6 +22,11 @@ namespace {
 
 constexpr uint16_t kAviMakerModuleType = 16;
 constexpr int kAviMakerQuietMs = 50;
+// Free space: the most written into a folder between two readings, and
+// what a write adds to its bytes (chunk header, time stamp, index entry).
+constexpr uint64_t kAviMakerMostUnread = 4ull << 20;
+constexpr uint64_t kAviMakerWriteOverhead = 32;
+constexpr int kAviMakerReadingLifeS = 1;
 
 enum class AviMakerState : uint8_t {
     Idle = 0,
@@ -33,6 +38,13 @@ enum class AviMakerState : uint8_t {
 struct AviMakerSlot {
     bool inUse = false;
     bool hasData = false;
+    // The last look at the sound found none: the cache's message for it is
+    // armed, and until it comes a look would find none again (a lock round
+    // of the cache per picture for nothing).
+    bool audioWaits = false;
+    // Only a reader the cache's writer may move on (writer priority) is
+    // ever moved on: the others have no moves to tell.
+    bool movable = false;
     int file = -1;
     uint16_t owner = 0;
     uint32_t user = 0;
@@ -63,8 +75,12 @@ struct AviMakerSlot {
 struct AviMakerFreeSpaceReading {
     std::string folder;
     bool ok = false;
+    // What the outputs may still write into the folder before it is read
+    // again.
+    uint64_t allowance = 0;
+    // When it was read, and the writes since the clock was last looked at.
+    std::chrono::steady_clock::time_point at;
     uint32_t writesSince = 0;
-    uint64_t bytesSince = 0;
 };
 
 struct AviMakerModule {
@@ -126,31 +142,44 @@ void EndOutput(AviMakerSlot& s, uint16_t notice = 0) {
     MCT_SendMessage(Maker().module, notice, 0, s.owner, 0, 0, &s.user, sizeof s.user);
 }
 
-// The free space of a folder is read before the first write into it and
-// then again after 32 writes or 256 KiB into it, by any slot, whichever
-// comes first: the slots writing into one folder together stay far inside
-// the 10 MiB margin, and a file system query every few frames costs more
-// than writing them. A reading that said the disk is full is not kept:
-// every later write reads again.
+// The free space of a folder is read before the first write into it, and
+// again once the outputs writing there (the channels of one backup) have
+// together written a quarter of what lay above the 10 MiB margin at the
+// last reading, and at most 4 MiB: a nearly full disk is read every few
+// frames, one with room to spare a few times an export (a file system query
+// costs as much as writing several frames). Others may fill the disk too:
+// a reading older than a second is read again (the clock is looked at every
+// 32 writes), so a slow stream, a recording in real time, still reads about
+// as often as one every 32 frames did. A write counts its chunk's header,
+// time stamp and index entry beside its bytes. A reading that said the disk
+// is full is not kept: every later write reads again.
 bool FreeSpaceOk(AviMakerSlot& s, uint32_t bytes) {
     AviMakerModule& m = Maker();
     AviMakerFreeSpaceReading* r = nullptr;
     for (AviMakerFreeSpaceReading& k : m.readings)
         if (k.folder == s.folder) r = &k;
-    if (!r) r = &m.readings.emplace_back(AviMakerFreeSpaceReading{s.folder});
-    const bool due = !r->ok || r->writesSince >= 32 || r->bytesSince >= (256u << 10);
-    if (!due) {
-        ++r->writesSince;
-        r->bytesSince += bytes;
+    if (!r) {
+        r = &m.readings.emplace_back();
+        r->folder = s.folder;
+    }
+    const uint64_t cost = uint64_t{bytes} + kAviMakerWriteOverhead;
+    const bool stale = ++r->writesSince >= 32 && std::chrono::steady_clock::now() - r->at >=
+                                                     std::chrono::seconds(kAviMakerReadingLifeS);
+    if (r->writesSince >= 32) r->writesSince = 0;
+    if (r->ok && r->allowance >= cost && !stale) {
+        r->allowance -= cost;
         return true;
     }
-    r->writesSince = 1;
-    r->bytesSince = bytes;
+    r->at = std::chrono::steady_clock::now();
+    r->writesSince = 0;
     uint64_t free = 0, total = 0;
     r->ok = m.freeSpace ? m.freeSpace(s.folder, &free)
                         : SYS_GetDiskFreeSpace(s.folder.c_str(), &total, &free) == 0;
     r->ok = r->ok && free > AVIMAKER_MIN_FREE_BYTES;
-    return r->ok;
+    if (!r->ok) return false;
+    const uint64_t quarter = std::min<uint64_t>((free - AVIMAKER_MIN_FREE_BYTES) / 4, kAviMakerMostUnread);
+    r->allowance = quarter > cost ? quarter - cost : 0;
+    return true;
 }
 
 bool LaterThan(uint32_t s, uint32_t ms, uint32_t endS, uint32_t endMs) {
@@ -233,7 +262,11 @@ bool TakeVideo(AviMakerSlot& s) {
 // file cannot store are let go.
 bool TakeAudio(AviMakerSlot& s) {
     AudioBlock* b = nullptr;
-    if (MPM_GetAudioBuffer(s.session, &b) != 0 || !b) return false;
+    const int got = MPM_GetAudioBuffer(s.session, &b);
+    if (got != 0 || !b) {
+        s.audioWaits = got == 1;
+        return false;
+    }
     if (s.state != AviMakerState::Writing || !b->dataStart || b->used == 0) {
         MPM_RetAudioBuffer(s.session, b);
         return true;
@@ -293,7 +326,7 @@ bool TakeOne(AviMakerSlot& s) {
     // Until the first picture opens the file, sound waits in the cache: a
     // piece sent just after that picture is not let go because the picture
     // was looked for a moment before it came.
-    const bool audio = s.state == AviMakerState::Writing && TakeAudio(s);
+    const bool audio = s.state == AviMakerState::Writing && !s.audioWaits && TakeAudio(s);
     if (!video && !audio) s.hasData = false;
     return (video || audio) && (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing);
 }
@@ -301,6 +334,7 @@ bool TakeOne(AviMakerSlot& s) {
 // A writer that moved the reader on to its next key frame (the disk is
 // slower than the stream) is told to the owner once per turn.
 void ToldSkips(AviMakerSlot& s) {
+    if (!s.movable) return;
     const int skips = MPM_GetVideoSkips(s.session);
     if (skips <= s.skips) return;
     const uint32_t payload[2] = {s.user, static_cast<uint32_t>(skips - s.skips)};
@@ -314,7 +348,11 @@ void AVIMaker_MainThread() {
     pthread_setname_np(pthread_self(), "AVIMaker");
     AviMakerModule& m = Maker();
     std::vector<uint8_t> payload(2048);
-    std::vector<uint32_t> named;  // slots the caches' messages named this turn
+    struct Named {
+        uint32_t slot;
+        bool audio;
+    };
+    std::vector<Named> named;  // slots the caches' messages named this turn
     bool lookAll = false;
     for (;;) {
         m.wake.Drain();
@@ -336,7 +374,7 @@ void AVIMaker_MainThread() {
             } else if ((id == MPM_MSG_AUDIO_DATA || id == MPM_MSG_VIDEO_DATA) && length >= sizeof(uint32_t)) {
                 uint32_t slot = 0;
                 std::memcpy(&slot, payload.data(), sizeof slot);
-                named.push_back(slot);
+                named.push_back({slot, id == MPM_MSG_AUDIO_DATA});
             } else {
                 lookAll = true;
             }
@@ -345,12 +383,19 @@ void AVIMaker_MainThread() {
         bool active = false;
         {
             std::lock_guard lk(m.lock);
-            for (uint32_t slot : named)
-                if (slot < m.slots.size()) m.slots[slot].hasData = true;
+            for (const Named& n : named) {
+                if (n.slot >= m.slots.size()) continue;
+                AviMakerSlot& s = m.slots[n.slot];
+                s.hasData = true;
+                if (n.audio) s.audioWaits = false;
+            }
             for (size_t i = 0; i < m.slotEnd; ++i) {
                 AviMakerSlot& s = m.slots[i];
                 if (!s.inUse) continue;
-                if (lookAll) s.hasData = true;
+                if (lookAll) {
+                    s.hasData = true;
+                    s.audioWaits = false;
+                }
                 const bool looked = s.hasData;
                 while (s.hasData &&
                        (s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing) &&
@@ -430,6 +475,7 @@ int AVIMaker_Open(int cacheId, uint16_t ownerModule, uint32_t user, int orientat
         s.owner = ownerModule;
         s.user = user;
         s.cache = cacheId;
+        s.movable = orientation == 2;
         s.session = cacheId >= 1 && cacheId <= 1024 ? MPM_RegisterSessionEx(cacheId, m.module, orientation, 2,
                                                                             1, static_cast<uint32_t>(i))
                                                     : -1;
@@ -465,6 +511,7 @@ int AVIMaker_SetOutput(int slot, const char* folder, const char* name, uint64_t 
         s->name = name;
         s->sizeLimit = sizeLimit == 0 || sizeLimit > AVI_MAX_FILE_SIZE ? AVI_MAX_FILE_SIZE : sizeLimit;
         s->hasData = true;
+        s->audioWaits = false;
         s->state = AviMakerState::OutputSet;
     }
     m.wake.Release();

@@ -10,8 +10,9 @@
 // deletes them.
 //
 // Free space: more than 10 MiB must be free in the output folder, read
-// before the first write into it and then after every 32 writes or 256 KiB
-// that its outputs wrote together.
+// before the first write into it and then once its outputs together wrote
+// a quarter of what lay above those 10 MiB at the last reading (at most
+// 4 MiB), or once the reading is older than a second.
 //
 // Audio: each audio buffer's format is read from the buffer itself (its
 // codec word and frame tag header) and written after the video frame taken

@@ -227,8 +227,9 @@ TEST_F(AviMakerTest, NotesForEveryWayAnOutputEnds) {
         SCOPED_TRACE(c.what);
         std::atomic<int> probes{0};
         AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
-            // The disk fills up after the first frames (it is read again after 32 writes).
-            *free = ++probes > 1 ? c.freeBytes : UINT64_MAX;
+            // A nearly full disk at first (read again once a quarter of the
+            // 64 KiB above the margin is written), then as the case says.
+            *free = ++probes > 1 ? c.freeBytes : AVIMAKER_MIN_FREE_BYTES + (64u << 10);
             return true;
         });
         const std::string name = "out" + std::to_string(n++);

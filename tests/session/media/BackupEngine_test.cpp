@@ -256,10 +256,10 @@ TEST_F(BackupEngineTest, ChannelsThatEndEarlySayWhy) {
         reports.clear();
     }
     {
-        // The disk fills after a few frames.
+        // A nearly full disk that fills after a few frames.
         std::atomic<int> asked{0};
         AVIMaker_SetFreeSpaceProbe([&](const std::string&, uint64_t* free) {
-            *free = ++asked > 2 ? 5ull << 20 : 1ull << 30;
+            *free = ++asked > 2 ? 5ull << 20 : AVIMAKER_MIN_FREE_BYTES + (64u << 10);
             return true;
         });
         Folder folder("bkp-full");

@@ -215,6 +215,14 @@ void TapPicture(const VdmDecoder& d) {
     tap->fn(tap->argument, p);
 }
 
+// The picture was converted and tapped: nothing reads the decoder's own any
+// more. Let go of, a JPEG decoder decodes the next picture into the memory
+// of this one, still in the processor's caches (held, the next went to the
+// other of two pictures: a D1 JPEG picture cost the decode worker 10 % more).
+void DonePicture(const VdmDecoder& d) {
+    COD_ReleasePicture(d.handle);
+}
+
 // Decodes the buffered frame for the tap alone: no block, no conversion.
 void DecodeOnly(VdmDecoder& d) {
     int w = 0, h = 0;
@@ -228,6 +236,7 @@ void DecodeOnly(VdmDecoder& d) {
     d.height = h;
     BFC_NoteSource(d.cache, static_cast<uint32_t>(w), static_cast<uint32_t>(h), d.used);
     TapPicture(d);
+    DonePicture(d);
     CloseAfterPicture(d);
 }
 
@@ -286,6 +295,7 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
             d.height = sh;
         }
         TapPicture(d);
+        DonePicture(d);
         CloseAfterPicture(d);
         BfcUserData* ud = d.writer.userData;
         ud->seconds = d.seconds;

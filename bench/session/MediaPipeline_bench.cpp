@@ -25,9 +25,10 @@
 // program) and write each frame only once the picture of the one before
 // was read, as a live stream's frames arrive: a hand-over to the decoder
 // and one to the reader every picture. They run on the committed 176 x 144
-// clips and on D1 and 1080p clips made for the run, and report floor_ratio: the bare
-// work plus those two hand-overs alone, over the bare work, the least any
-// pipeline with a thread that sleeps between pictures could reach there.
+// clips and on D1 and 1080p clips made for the run, and report floor_ratio:
+// the bare work plus those two hand-overs alone, over the bare work, the
+// least any pipeline with a thread that sleeps between pictures could reach
+// there.
 // The BM_Wake rows measure one such wake-up alone, across processors and
 // on one; BM_HandOverRoundTrip the two hand-overs of a picture alone
 // around a 60 us busy span, through the runtime's semaphore and through a

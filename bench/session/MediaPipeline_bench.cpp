@@ -25,9 +25,10 @@
 // program) and write each frame only once the picture of the one before
 // was read, as a live stream's frames arrive: a hand-over to the decoder
 // and one to the reader every picture. They run on the committed 176 x 144
-// clips and on D1 clips made for the run, and report floor_ratio: the bare
-// work plus those two hand-overs alone, over the bare work, the least any
-// pipeline with a thread that sleeps between pictures could reach there.
+// clips and on D1 and 1080p clips made for the run, and report floor_ratio:
+// the bare work plus those two hand-overs alone, over the bare work, the
+// least any pipeline with a thread that sleeps between pictures could reach
+// there.
 // The BM_Wake rows measure one such wake-up alone, across processors and
 // on one; BM_HandOverRoundTrip the two hand-overs of a picture alone
 // around a 60 us busy span, through the runtime's semaphore and through a
@@ -67,18 +68,26 @@ namespace {
 
 using benchdecode::ProcessCpuSeconds;
 
-// D1 clips made for the run by MakeTestClips (25 a second, a key frame a
-// second, 2 s), beside the committed 176 x 144 ones.
+// D1 and 1080p clips made for the run by MakeTestClips (25 a second, a key
+// frame a second, 2 s), beside the committed 176 x 144 ones. The 1080p
+// H.264 clip is Main profile, as a megapixel camera's stream is.
 constexpr const char* kClipD1H264 = "d1-h264-baseline";
 constexpr const char* kClipD1Mpeg4 = "d1-mpeg4";
 constexpr const char* kClipD1Mjpeg = "d1-mjpeg";
+constexpr const char* kClipHdH264 = "1080p-h264-main";
+constexpr const char* kClipHdMpeg4 = "1080p-mpeg4";
+constexpr const char* kClipHdMjpeg = "1080p-mjpeg";
 
 std::string ClipFile(const std::string& name) {
     const std::string d1 = "--size d1 --fps 25 --frames 50";
+    const std::string hd = "--size 1080p --fps 25 --frames 50";
     if (name == kClipD1H264)
         return benchrec::RunClip(name, d1 + " --profile baseline --key 25 --preset veryfast");
     if (name == kClipD1Mpeg4) return benchrec::RunClip(name, d1 + " --codec mpeg4 --key 25");
     if (name == kClipD1Mjpeg) return benchrec::RunClip(name, d1 + " --codec mjpeg");
+    if (name == kClipHdH264) return benchrec::H264CameraClip(true, true);
+    if (name == kClipHdMpeg4) return benchrec::RunClip(name, hd + " --codec mpeg4 --key 25");
+    if (name == kClipHdMjpeg) return benchrec::RunClip(name, hd + " --codec mjpeg");
     return testclips::ClipPath(name);
 }
 
@@ -593,7 +602,7 @@ BENCHMARK_CAPTURE(BM_PipelineDecode, mjpeg / one_processor, testclips::kClipMjpe
     ->UseManualTime()
     ->Iterations(200);
 // Threads where the program puts them, frames arriving one at a time (the
-// goal's rows), at 176 x 144 and at D1.
+// goal's rows), at 176 x 144, D1 and 1080p.
 BENCHMARK_CAPTURE(BM_PipelineDecode, h264 / unpinned / one_by_one, testclips::kClipH264, Placement::Unpinned,
                   true)
     ->UseManualTime()
@@ -617,6 +626,18 @@ BENCHMARK_CAPTURE(BM_PipelineDecode, d1_mjpeg / unpinned / one_by_one, kClipD1Mj
                   true)
     ->UseManualTime()
     ->Iterations(40);
+BENCHMARK_CAPTURE(BM_PipelineDecode, 1080p_h264 / unpinned / one_by_one, kClipHdH264, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PipelineDecode, 1080p_mpeg4 / unpinned / one_by_one, kClipHdMpeg4, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PipelineDecode, 1080p_mjpeg / unpinned / one_by_one, kClipHdMjpeg, Placement::Unpinned,
+                  true)
+    ->UseManualTime()
+    ->Iterations(20);
 BENCHMARK_CAPTURE(BM_Wake, other_processor, false)->UseManualTime()->Iterations(2000);
 BENCHMARK_CAPTURE(BM_Wake, same_processor, true)->UseManualTime()->Iterations(2000);
 BENCHMARK(BM_HandOverRoundTrip)->Arg(0)->Arg(60)->ArgNames({"work_us"})->UseManualTime()->Iterations(20);

@@ -633,6 +633,11 @@ bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* widt
     return true;
 }
 
+void COD_ReleasePicture(int16_t slot) {
+    CodecSlot* s = SlotInUse(slot);
+    if (s && s->kind == kCodDecoder && s->picture && !s->pending) av_frame_unref(s->picture);
+}
+
 bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
     CodecSlot* s = SlotInUse(slot);
     if (!s || !s->picture || !out || s->picture->width <= 0 || s->picture->height <= 0) return false;

@@ -65,6 +65,11 @@ int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int singl
 // its own size into `out` (width × height × 3 bytes).
 bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* width, int* height);
 bool COD_PictureToBgr(int16_t slot, uint8_t* out);
+// Lets go of the slot's last decoded picture once nothing reads it any
+// more (a picture kept for a larger output stays): the decoder then decodes
+// the next one into the same memory, still in the processor's caches,
+// instead of into another picture's.
+void COD_ReleasePicture(int16_t slot);
 // Whether the slot may decode reduced (it may unless told otherwise): not
 // while its pictures are analysed or kept at their own size. A reduced
 // slot turns back at the next frame decoding may begin at.

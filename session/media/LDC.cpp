@@ -83,8 +83,10 @@ struct LdcScheduler {
                 {
                     std::lock_guard lk(lock);
                     objects[static_cast<std::size_t>(slot)].state = kIdle;
-                    if (r == 0) {
-                        produced = true;
+                    // A drained step moved on as one that made progress,
+                    // but its armed wake-up says when to look again.
+                    if (r == 0 || r == LDC_STEP_DRAINED) {
+                        produced |= r == 0;
                         w.cursor = at % std::max<std::size_t>(w.list.size(), 1);
                     }
                     blocked |= r == LDC_STEP_BLOCKED;

@@ -215,6 +215,14 @@ void TapPicture(const VdmDecoder& d) {
     tap->fn(tap->argument, p);
 }
 
+// The picture was converted and tapped: nothing reads the decoder's own any
+// more. Let go of, a JPEG decoder decodes the next picture into the memory
+// of this one, still in the processor's caches (held, the next went to the
+// other of two pictures: a D1 JPEG picture cost the decode worker 10 % more).
+void DonePicture(const VdmDecoder& d) {
+    COD_ReleasePicture(d.handle);
+}
+
 // Decodes the buffered frame for the tap alone: no block, no conversion.
 void DecodeOnly(VdmDecoder& d) {
     int w = 0, h = 0;
@@ -228,6 +236,7 @@ void DecodeOnly(VdmDecoder& d) {
     d.height = h;
     BFC_NoteSource(d.cache, static_cast<uint32_t>(w), static_cast<uint32_t>(h), d.used);
     TapPicture(d);
+    DonePicture(d);
     CloseAfterPicture(d);
 }
 
@@ -286,6 +295,7 @@ bool DecodeIntoBlock(VdmDecoder& d, uint64_t now) {
             d.height = sh;
         }
         TapPicture(d);
+        DonePicture(d);
         CloseAfterPicture(d);
         BfcUserData* ud = d.writer.userData;
         ud->seconds = d.seconds;
@@ -317,6 +327,17 @@ bool ReaderBehind(VdmDecoder& d) {
     return BFC_GetWriterState(&d.writer, &state) == 0 && state == 0;
 }
 
+// Whether a frame waits: the one taken ahead, or one in the media cache,
+// left there. A look that finds none arms the cache's notice of the next
+// one, as a taking does.
+bool FrameWaits(VdmDecoder& d) {
+    if (d.ahead) return true;
+    VideoFrameRecord* f = NextFrame(d.session);
+    if (!f) return false;
+    MPM_PutBackVideoFrame(d.session, f);
+    return true;
+}
+
 int Step(VdmDecoder& d) {
     // One clock reading a step: the throttle's and the commit's.
     const uint64_t now = VdmNow();
@@ -329,9 +350,17 @@ int Step(VdmDecoder& d) {
         WakeOnConsume(d, false);
     } else {
         if (wanted && d.lastCommit && (now - d.lastCommit) / 1000 < kThrottleMs && ReaderBehind(d)) {
-            // The reader has not taken the last picture yet. Its taking wakes
-            // this worker; armed before the second look, so a picture taken
-            // in between is not missed.
+            // The reader has not taken the last picture yet. With no frame
+            // waiting there is nothing to hold back: the next frame's notice
+            // wakes the worker, which looks again then. Woken by the reader's
+            // taking as well, a live stream's worker would wake twice a frame.
+            if (!FrameWaits(d)) {
+                WakeOnConsume(d, false);
+                return -1;
+            }
+            // A frame waits: the reader's taking wakes this worker; armed
+            // before the second look, so a picture taken in between is not
+            // missed.
             WakeOnConsume(d, true);
             if (ReaderBehind(d)) return LDC_STEP_BLOCKED;
         }
@@ -350,12 +379,13 @@ int Step(VdmDecoder& d) {
         d.retry = false;
         DecodeOnly(d);
         if (!d.ahead) d.ahead = TakeFrame(d);
-        return 0;
+        return d.ahead ? 0 : LDC_STEP_DRAINED;
     }
     if (DecodeIntoBlock(d, now)) {
-        // The media cache lets a reader hold one frame at a time.
+        // The media cache lets a reader hold one frame at a time. None
+        // waiting: the look armed the notice of the next.
         if (!d.ahead) d.ahead = TakeFrame(d);
-        return 0;
+        return d.ahead ? 0 : LDC_STEP_DRAINED;
     }
     return d.retry ? LDC_STEP_BLOCKED : 0;
 }

@@ -34,8 +34,9 @@ uint64_t VDM_FailureCount(int slot);
 
 // The scheduler. A step returns 0 when it made progress (the decode step:
 // took a frame), -1 when it had nothing to do, LDC_STEP_BLOCKED when it
-// waits for its reader; a worker walks its objects again at once after
-// progress. An
+// waits for its reader, LDC_STEP_DRAINED when it made progress and found
+// nothing more to do (its wake-up armed); a worker walks its objects again
+// at once after progress, unless every step that made any was drained. An
 // object stays with one worker while it is listed (by default the worker
 // with the fewest objects); each worker walks its own objects in the order
 // they were added. Idle workers sleep until their semaphore is released
@@ -43,6 +44,7 @@ uint64_t VDM_FailureCount(int slot);
 // while: 10 ms when a step waits for its reader, else the idle wait (100 ms
 // unless set).
 inline constexpr int LDC_STEP_BLOCKED = -2;
+inline constexpr int LDC_STEP_DRAINED = -3;
 using LdcStep = int (*)(int slot, void* argument);
 using LdcIdle = void (*)(void* argument, int worker);
 LdcScheduler* LDC_Create(uint32_t stackSize, int priority, int objectCount, int listCount, LdcStep step);

@@ -535,6 +535,49 @@ TEST(CodecGlue, ATooSmallOutputAsksForTheSizeAndACorruptFrameFailsWithoutHarm) {
     EXPECT_EQ(COD_OpenSlots(), 0);
 }
 
+// A picture let go of is the decoder's again: the next JPEG picture is
+// decoded into its memory (held, the next would go to another picture's).
+// A picture kept for a larger output is not let go of.
+TEST(CodecGlue, APictureLetGoOfTakesTheNextAndAKeptOneStays) {
+    ASSERT_EQ(COD_Init(1), 0);
+    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMjpeg));
+    ASSERT_TRUE(clip);
+    ASSERT_GE(clip->frames.size(), 4u);
+    const int16_t slot = COD_OpenVideoDecoder(COD_VIDEO_JPEG);
+    ASSERT_GE(slot, 0);
+    std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
+    auto decode = [&](std::size_t i, int capacity) {
+        const auto& f = clip->frames[i].data;
+        int size = capacity, w = 0, h = 0;
+        return COD_DecodeVideo(slot, f.data(), static_cast<int>(f.size()), out.data(), &size, &w, &h, 0);
+    };
+    auto luma = [&] {
+        const uint8_t* plane = nullptr;
+        int stride = 0, w = 0, h = 0;
+        return COD_PictureLuma(slot, &plane, &stride, &w, &h) ? plane : nullptr;
+    };
+    ASSERT_EQ(decode(0, static_cast<int>(out.size())), COD_DECODED);
+    const uint8_t* first = luma();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(decode(1, static_cast<int>(out.size())), COD_DECODED);
+    const uint8_t* second = luma();
+    EXPECT_NE(second, first) << "held, a picture keeps its memory";
+    COD_ReleasePicture(slot);
+    EXPECT_EQ(luma(), nullptr);
+    ASSERT_EQ(decode(2, static_cast<int>(out.size())), COD_DECODED);
+    EXPECT_EQ(luma(), second);
+
+    ASSERT_EQ(decode(3, 16), COD_OUTPUT_TOO_SMALL);
+    COD_ReleasePicture(slot);
+    ASSERT_EQ(decode(0, static_cast<int>(out.size())), COD_DECODED);
+    const auto reference = testclips::DecodeReference(*clip);
+    ASSERT_EQ(reference.size(), clip->frames.size());
+    EXPECT_LT(testclips::MeanAbsDiff(out.data(), reference[3].bgr.data(), out.size()), 2.0)
+        << "the kept picture comes out";
+    EXPECT_EQ(COD_CloseVideoDecoder(slot), 0);
+    EXPECT_EQ(COD_Shutdown(), 0);
+}
+
 // The coded frame goes to the decoder in a reference-counted buffer that is
 // reused once the decoder let go of it: a clip takes one or two allocations,
 // not one a frame, and its pictures are those of the plain decoder.

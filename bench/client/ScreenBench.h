@@ -18,7 +18,11 @@
 //   (benchdecode::PacedBare): ratio_to_paced, for reference; then the live
 //   span (3 s, CADDOW_BENCH_LIVE_SECONDS). shown_of_offered: pictures
 //   handed to the panes over what the recorder offered in the live spans
-//   (panes x the clip's rate); load: the system's load average at the end.
+//   (panes x the clip's rate); ui_us_per_picture and decode_us_per_picture:
+//   the live spans' processor time of the UI thread and of the decode
+//   workers per picture shown; paints_per_picture: the panes' paints
+//   straight onto the window surface per picture they took, over the
+//   rounds; load: the system's load average at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -77,6 +82,9 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "ratio_to_tight_fast",
                                             "ratio_to_paced",
                                             "shown_of_offered",
+                                            "ui_us_per_picture",
+                                            "paints_per_picture",
+                                            "decode_us_per_picture",
                                             "load"};
 
 inline int DecodeThreads() {
@@ -142,6 +150,11 @@ inline std::optional<QJsonObject> RunInChild(const std::string& name, int screen
             const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object()["benchmarks"].toArray();
             if (!rows.isEmpty() && !rows[0].toObject().contains("error_occurred"))
                 counters = rows[0].toObject();
+            else if (!rows.isEmpty())
+                std::fprintf(stderr, "%s: %s\n", name.c_str(),
+                             rows[0].toObject()["error_message"].toString().toStdString().c_str());
+        } else {
+            std::fprintf(stderr, "%s: the child ended with status %d\n", name.c_str(), status);
         }
     }
     std::error_code ignored;
@@ -177,7 +190,7 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
     std::vector<double> toTight, toTightFast, toPaced, shownShare;
-    double liveCpu = 0;
+    double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;
     benchdecode::PacedResult tightSum, tightFastSum, pacedSum;
     for (auto _ : state) {
@@ -198,11 +211,15 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
             recorder.Resume();
             benchrec::RunEvents(2500ms);
             const uint64_t before = control.PicturesDelivered();
+            const double uiStart = benchdecode::ThreadCpuSeconds("", true);
+            const double decodeStart = benchdecode::ThreadCpuSeconds("LDC_");
             const double cpuStart = benchdecode::ProcessCpuSeconds();
             const auto spanStart = Clock::now();
             benchrec::RunEvents(benchrec::LiveSpan());
             const double seconds = std::chrono::duration<double>(Clock::now() - spanStart).count();
             const double cpu = benchdecode::ProcessCpuSeconds() - cpuStart;
+            liveUi += benchdecode::ThreadCpuSeconds("", true) - uiStart;
+            liveDecode += benchdecode::ThreadCpuSeconds("LDC_") - decodeStart;
             const uint64_t pictures = control.PicturesDelivered() - before;
             liveCpu += cpu;
             livePictures += pictures;
@@ -234,6 +251,8 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     }
     state.counters["ratio_to_paced"] = Median(toPaced);
     state.counters["shown_of_offered"] = Median(shownShare);
+    state.counters["ui_us_per_picture"] = liveUi / double(livePictures) * 1e6;
+    state.counters["decode_us_per_picture"] = liveDecode / double(livePictures) * 1e6;
     state.counters["load"] = benchdecode::LoadAverage();
 }
 
@@ -318,7 +337,11 @@ inline void MeasureRow(
     const auto drawn = tiles.front()->PictureRect(clip->width, clip->height);
     const dravik::PictureSize shown = drawn ? dravik::PictureSize{drawn->width, drawn->height}
                                             : dravik::PictureSize{clip->width, clip->height};
+    long taken = 0, painted = 0;
+    for (const pellion::CPellionCtrl* t : tiles) taken -= t->PicturesTaken(), painted -= t->PaintedStraight();
     Rounds(state, station.recorder, *station.control, *clip, panes, shown, toVideoMs);
+    for (const pellion::CPellionCtrl* t : tiles) taken += t->PicturesTaken(), painted += t->PaintedStraight();
+    if (taken > 0) state.counters["paints_per_picture"] = double(painted) / double(taken);
     close();
 }
 

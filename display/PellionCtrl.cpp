@@ -185,6 +185,17 @@ QString CPellionCtrl::Version() const {
 // ---------------------------------------------------------------- intake
 
 void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride, int px) {
+    Take(pBuf, w, h, stride, px, nullptr);
+}
+
+void CPellionCtrl::DrawImage(std::shared_ptr<const LentPicture> picture) {
+    if (!picture) return;
+    const LentPicture& p = *picture;
+    Take(p.Data(), p.Width(), p.Height(), p.Stride(), p.PixelSize(), std::move(picture));
+}
+
+void CPellionCtrl::Take(const uint8_t* pBuf, int w, int h, int stride, int px,
+                        std::shared_ptr<const LentPicture> lent) {
     if (!pBuf || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || (px != 3 && px != 4)) return;
     if (stride == 0) stride = w * px;
     if (stride < w * px) return;
@@ -192,33 +203,52 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride, int 
     m_bHasPicture = true;
     m_background = QImage();
     TileRegistry& reg = TileRegistry::Get();
-    bool copy = true;
-    if (!m_bDigiPtz && uint64_t(width()) * uint64_t(height()) * uint64_t(px) < size) {
-        // The tile is smaller than the picture: only the tile-size picture is held.
-        copy = false;
-        if (m_pFrame) {
+    // The full picture is held unless the tile is smaller than it (then
+    // only the tile-size picture is): a lent picture as it came, any other
+    // copied.
+    const bool keep = m_bDigiPtz || uint64_t(width()) * uint64_t(height()) * uint64_t(px) >= size;
+    if (!keep) {
+        m_pFrame.reset();
+        reg.Count(-int64_t(m_nFrameBytes));
+        m_nFrameBytes = 0;
+        m_lent.reset();
+        m_bFrameHeld = false;
+    } else if (lent) {
+        // Counted against the bound as a copy would be; a copy of our own
+        // is not kept beside it.
+        m_pFrame.reset();
+        m_lent = std::move(lent);
+        m_bFrameHeld = true;
+        if (size != m_nFrameBytes) {
+            const bool grew = size > m_nFrameBytes;
+            reg.Count(int64_t(size) - int64_t(m_nFrameBytes));
+            m_nFrameBytes = size;
+            if (grew && TotalFrameBytes() >= kMemoryBound) {
+                qDebug("Memory bound reached, release all video buffer");
+                reg.ReleaseAll();
+                return;
+            }
+        }
+    } else {
+        m_lent.reset();
+        if (!m_pFrame || size > m_nFrameBytes) {
             reg.Count(-int64_t(m_nFrameBytes));
             m_pFrame.reset();
             m_nFrameBytes = 0;
-        }
-        m_bFrameHeld = false;
-    } else if (size > m_nFrameBytes) {
-        reg.Count(-int64_t(m_nFrameBytes));
-        m_pFrame.reset();
-        m_nFrameBytes = 0;
-        m_bFrameHeld = false;
-        m_pFrame.reset(new (std::nothrow) uint8_t[size]);
-        if (!m_pFrame) {
-            qDebug("Catch memory allocation fail");
-            reg.ReleaseAll();
-            return;
-        }
-        m_nFrameBytes = size;
-        reg.Count(int64_t(size));
-        if (TotalFrameBytes() >= kMemoryBound) {
-            qDebug("Memory bound reached, release all video buffer");
-            reg.ReleaseAll();
-            return;
+            m_bFrameHeld = false;
+            m_pFrame.reset(new (std::nothrow) uint8_t[size]);
+            if (!m_pFrame) {
+                qDebug("Catch memory allocation fail");
+                reg.ReleaseAll();
+                return;
+            }
+            m_nFrameBytes = size;
+            reg.Count(int64_t(size));
+            if (TotalFrameBytes() >= kMemoryBound) {
+                qDebug("Memory bound reached, release all video buffer");
+                reg.ReleaseAll();
+                return;
+            }
         }
     }
     if (w != m_nFrameWidth || h != m_nFrameHeight) ApplyFrameSize(w, h);
@@ -229,9 +259,10 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride, int 
         m_editorTripwire.SetRegionText(m_strRoiTripwire);
         m_bRoiPending = false;
     }
-    if (copy) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(m_pFrame.get() + size_t(y) * w * px, pBuf + size_t(y) * stride, size_t(w) * px);
+    if (keep) {
+        if (!m_lent)
+            for (int y = 0; y < h; ++y)
+                std::memcpy(m_pFrame.get() + size_t(y) * w * px, pBuf + size_t(y) * stride, size_t(w) * px);
         m_bFrameHeld = true;
         m_nFramePixel = px;
     }
@@ -240,11 +271,20 @@ void CPellionCtrl::DrawImage(const uint8_t* pBuf, int w, int h, int stride, int 
     // where it can be (PaintHeldPicture); the tile picture is made here
     // only when nothing else keeps the picture, or for image enhancement.
     if (!m_bDigiPtz) {
-        m_bScalePending = copy && !m_bImageEnhance;
+        m_bScalePending = keep && !m_bImageEnhance;
         if (!m_bScalePending) ScaleFrame(pBuf, w, h, stride, px);
     }
     ++m_nTaken;
     update();
+}
+
+const uint8_t* CPellionCtrl::HeldPixels() const {
+    if (!m_bFrameHeld) return nullptr;
+    return m_lent ? m_lent->Data() : m_pFrame.get();
+}
+
+int CPellionCtrl::HeldStride() const {
+    return m_lent ? m_lent->Stride() : m_nFrameWidth * m_nFramePixel;
 }
 
 void CPellionCtrl::ScaleFrame(const uint8_t* src, int w, int h, int stride, int pixelSize) {
@@ -278,6 +318,7 @@ void CPellionCtrl::ApplyFrameSize(int w, int h) {
 void CPellionCtrl::ReleaseVideoBuffer() {
     TileRegistry::Get().Count(-int64_t(m_nFrameBytes));
     m_pFrame.reset();
+    m_lent.reset();
     m_nFrameBytes = 0;
     m_bFrameHeld = false;
     m_bScalePending = false;
@@ -286,7 +327,7 @@ void CPellionCtrl::ReleaseVideoBuffer() {
 }
 
 QSize CPellionCtrl::ScaledSize() const {
-    if (m_bScalePending && m_bFrameHeld) {
+    if (m_bScalePending && HeldPixels()) {
         const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
         return fit ? QSize(fit->width, fit->height) : QSize();
     }
@@ -647,15 +688,14 @@ void CPellionCtrl::DrawMotionCells(QPainter& painter) {
 }
 
 void CPellionCtrl::DrawVideoFrame(QPainter& painter, int w, int h) {
-    if (m_bScalePending && m_bFrameHeld) {
+    if (m_bScalePending && HeldPixels()) {
         const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
         if (fit && !m_bImageEnhance && PaintHeldPicture(painter, fit->rect)) {
             PaintMargins(painter, fit->rect, w, h);
             return;
         }
         // Not straight onto this surface: through the tile picture.
-        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * m_nFramePixel,
-                   m_nFramePixel);
+        ScaleFrame(HeldPixels(), m_nFrameWidth, m_nFrameHeight, HeldStride(), m_nFramePixel);
         m_bScalePending = false;
     }
     if (m_pScaled.isNull()) {
@@ -709,9 +749,12 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     // take a copy of it first, which the engine would never see.
     const int bpl = int(surface->bytesPerLine());
     uint8_t* const pixels = const_cast<uint8_t*>(surface->constBits());
-    ResizePicture(pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4, target.width(), target.height(),
-                  4, bpl, m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFramePixel,
-                  m_nFrameWidth * m_nFramePixel);
+    uint8_t* const at = pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4;
+    if (m_nFramePixel == 4 && target.width() == m_nFrameWidth && target.height() == m_nFrameHeight)
+        CopyRowsToSurface(at, bpl, HeldPixels(), HeldStride(), size_t(m_nFrameWidth) * 4, m_nFrameHeight);
+    else
+        ResizePicture(at, target.width(), target.height(), 4, bpl, HeldPixels(), m_nFrameWidth,
+                      m_nFrameHeight, m_nFramePixel, HeldStride());
     ++m_nPaintedStraight;
     return true;
 }
@@ -721,7 +764,8 @@ void CPellionCtrl::ComposeZoom(QPainter& painter, int w, int h) {
     painter.fillRect(0, 0, vw, vh, Qt::black);
     const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, w, h, m_bKeepRatio);
     const Rect z = m_zoom.Zoom();
-    if (m_bFrameHeld && fit && z.Width() > 0 && z.Height() > 0 && vw > 0 && vh > 0) {
+    const uint8_t* held = HeldPixels();
+    if (held && fit && z.Width() > 0 && z.Height() > 0 && vw > 0 && vh > 0) {
         // The shown part of the tile (z) that the picture covers, in tile,
         // view and picture pixels.
         const Rect& f = fit->rect;
@@ -739,8 +783,8 @@ void CPellionCtrl::ComposeZoom(QPainter& painter, int w, int h) {
             if (m_zoomDC.size() != view.size()) m_zoomDC = QImage(view.size(), QImage::Format_RGB32);
             if (!m_zoomDC.isNull()) {
                 ResizePicture(m_zoomDC.bits(), view.width(), view.height(), 4, int(m_zoomDC.bytesPerLine()),
-                              m_pFrame.get() + (size_t(y0) * m_nFrameWidth + x0) * m_nFramePixel, pw, ph,
-                              m_nFramePixel, m_nFrameWidth * m_nFramePixel);
+                              held + size_t(y0) * HeldStride() + size_t(x0) * m_nFramePixel, pw, ph,
+                              m_nFramePixel, HeldStride());
                 if (m_bImageEnhance)
                     EqualizeHistogram(m_zoomDC.bits(), view.width(), view.height(),
                                       int(m_zoomDC.bytesPerLine()), 4, nullptr, 0);
@@ -810,11 +854,10 @@ void CPellionCtrl::resizeEvent(QResizeEvent*) {
     UpdateHighLightPictureArea();
     // The held picture again at the new size: from the full picture when
     // held, else from the tile picture itself.
-    if (m_bFrameHeld && !m_bImageEnhance) {
+    if (HeldPixels() && !m_bImageEnhance) {
         m_bScalePending = true;  // scaled when painted
-    } else if (m_bFrameHeld) {
-        ScaleFrame(m_pFrame.get(), m_nFrameWidth, m_nFrameHeight, m_nFrameWidth * m_nFramePixel,
-                   m_nFramePixel);
+    } else if (HeldPixels()) {
+        ScaleFrame(HeldPixels(), m_nFrameWidth, m_nFrameHeight, HeldStride(), m_nFramePixel);
     } else if (!m_pScaled.isNull()) {
         const QImage old = m_pScaled;
         m_pScaled = QImage();

@@ -2,24 +2,26 @@
 // status (NotifyEvent); hosts set its on-screen text, border, overlays and
 // modes; it fires events as signals, synchronously, on its own thread.
 //
-// Intake scales each picture once, from the caller's buffer, into a held
-// tile-size RGB32 picture at the rectangle where it is shown, and asks for a
-// repaint; the picture is held when DrawImage returns, and the caller's
-// buffer is only read during the call. Painting composes straight onto the
-// window's backing store (OnDraw draws onto any painter): black margins,
-// the picture 1:1, the border, the on-screen text, the active region editor,
-// the highlight areas and the pointer marks. Repaints coalesce, so many
-// tiles share one flush.
+// Intake holds the full picture where the tile is at least as large as it
+// (or zoom is on): a copy of the caller's buffer, which is only read during
+// the call, or a lent picture itself (no copy: its bytes are read until the
+// next picture replaces it). A smaller tile holds only the picture scaled
+// to its size. Painting composes straight onto the window's backing store
+// (OnDraw draws onto any painter): black margins, the picture scaled onto
+// it, the border, the on-screen text, the active region editor, the
+// highlight areas and the pointer marks. Repaints coalesce, so many tiles
+// share one flush.
 //
-// All tiles of a process share a bound of 300 MiB on their full-size
-// picture copies; reaching it releases every tile's buffers and sets a flag
-// that hosts poll with GetBufferInsurfficientOccured.
+// All tiles of a process share a bound of 300 MiB on the full-size pictures
+// they hold, copied or lent; reaching it releases every tile's buffers and
+// sets a flag that hosts poll with GetBufferInsurfficientOccured.
 //
 // Everything runs on the thread that made the tile (the UI thread).
 #pragma once
 
 #include "display/AlphaBlendTool.h"
 #include "display/DigiZoom.h"
+#include "display/LentPicture.h"
 #include "display/MemDrawUtil_ObjLoss.h"
 #include "display/MemDrawUtil_Tripwire.h"
 
@@ -110,6 +112,10 @@ public:
     // when data is missing, a side is below 1 or above 8192, the stride is
     // too short or the pixel size is neither.
     void DrawImage(const uint8_t* pBuf, int nWidth, int nHeight, int stride = 0, int pixelSize = 3);
+    // The same for a lent picture, which the tile keeps (and reads when it
+    // paints) instead of copying it, until another picture or a release
+    // lets it go; ignored when empty.
+    void DrawImage(std::shared_ptr<const LentPicture> picture);
     // Notifications 2 (video lost), 9 (video back) with 0, and 3 (status).
     void NotifyEvent(int lEventID, int lEventParam);
     // Notifications 0, 1 and 4 to 7, which carry a record.
@@ -144,10 +150,12 @@ public:
     std::optional<FitResult> PictureRect(int width, int height) const;
     // Draws the tile as the window shows it onto any painter.
     void OnDraw(QPainter& painter, const QRect& bounds);
-    // Bytes of full-size picture copies held by all tiles.
+    // Bytes of full-size pictures held by all tiles.
     static uint64_t TotalFrameBytes();
     uint64_t FrameBytes() const { return m_nFrameBytes; }
     bool HasPicture() const { return m_bHasPicture; }
+    // The lent picture the tile holds, nullptr none.
+    const LentPicture* HeldLent() const { return m_lent.get(); }
     // The size the picture is shown at in the tile.
     QSize ScaledSize() const;
     QSize FrameSize() const { return {m_nFrameWidth, m_nFrameHeight}; }
@@ -195,6 +203,12 @@ private:
     friend struct TileRegistry;
 
     void ReleaseVideoBuffer();
+    // DrawImage's intake; `lent` is the picture `src` belongs to, if any.
+    void Take(const uint8_t* src, int width, int height, int stride, int pixelSize,
+              std::shared_ptr<const LentPicture> lent);
+    // The full picture held (copied or lent), nullptr none; its rows' distance.
+    const uint8_t* HeldPixels() const;
+    int HeldStride() const;
     // Scales `src` (BGR24) into the held tile picture at the fitted size.
     void ScaleFrame(const uint8_t* src, int width, int height, int stride, int pixelSize);
     void ApplyFrameSize(int width, int height);
@@ -237,11 +251,13 @@ private:
 
     // Pictures.
     bool m_bHasPicture = false;
-    std::unique_ptr<uint8_t[]> m_pFrame;  // full-size copy, counted against the bound
-    uint64_t m_nFrameBytes = 0;           // its size: the largest picture since the last release
+    std::unique_ptr<uint8_t[]> m_pFrame;        // full-size copy, counted against the bound
+    std::shared_ptr<const LentPicture> m_lent;  // or the lent picture held in its place
+    uint64_t m_nFrameBytes = 0;  // counted: the copy's size (the largest picture since the last
+                                 // release), or the lent picture's
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
-    bool m_bFrameHeld = false;     // m_pFrame holds the last picture
+    bool m_bFrameHeld = false;     // m_pFrame or m_lent holds the last picture
     int m_nFramePixel = 3;         // its bytes a pixel (3 or 4)
     bool m_bScalePending = false;  // the held picture is newer than m_pScaled
     QImage m_pScaled;              // RGB32, the picture at its size in the tile

@@ -1,5 +1,6 @@
 #include "display/PictureOps.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -301,6 +302,39 @@ int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, int dstStride, const u
 int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, const uint8_t* pSrc, int sw, int sh, int spx) {
     if (dw < 1 || sw < 1 || dw > (1 << 28) || sw > (1 << 28)) return 0;
     return ResizePicture(pDst, dw, dh, dpx, PaddedStride(dw, dpx), pSrc, sw, sh, spx, PaddedStride(sw, spx));
+}
+
+void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
+                       int rows) {
+    if (!dst || !src || rows < 1) return;
+#if defined(__x86_64__)
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* d = dst + size_t(y) * size_t(dstStride);
+        const uint8_t* s = src + size_t(y) * size_t(srcStride);
+        size_t n = rowBytes;
+        // Up to the first 16-byte boundary of the row, then whole 64-byte
+        // runs streamed, the rest copied.
+        const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15));
+        std::memcpy(d, s, head);
+        d += head, s += head, n -= head;
+        for (; n >= 64; n -= 64, d += 64, s += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
+        }
+        std::memcpy(d, s, n);
+    }
+    // The streamed lines reach memory before anything reads the surface.
+    _mm_sfence();
+#else
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(dst + size_t(y) * size_t(dstStride), src + size_t(y) * size_t(srcStride), rowBytes);
+#endif
 }
 
 }  // namespace pellion

@@ -9,6 +9,7 @@
 // pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pellion {
@@ -40,5 +41,13 @@ int ResizePicture(uint8_t* pDst, int nDstWidth, int nDstHeight, int nDstPixelSiz
 // Rows padded to a multiple of 4 bytes on both sides.
 int ResizePicture(uint8_t* pDst, int nDstWidth, int nDstHeight, int nDstPixelSize, const uint8_t* pSrc,
                   int nSrcWidth, int nSrcHeight, int nSrcPixelSize);
+
+// Copies `rows` rows of `rowBytes` bytes into a surface that only the
+// display reads again (a window's backing store), writing around the
+// caches where it can: an ordinary copy would first read every line of the
+// surface it is about to overwrite, and a picture of a tile leaves the
+// caches full of lines nothing here reads again.
+void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
+                       int rows);
 
 }  // namespace pellion

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -204,6 +205,21 @@ struct Stream {
     std::shared_ptr<AnalysisChannel> analysis;
     AnalysisTap* tap = nullptr;
     BfcCache* tappedCache = nullptr;
+    // The pictures lent to tiles from the cache's blocks (Deliver).
+    std::vector<std::weak_ptr<pellion::LentPicture>> lent;
+
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() { ReturnLent(); }
+
+    // Tiles still showing a lent picture go on from a copy of it, and its
+    // block goes back to the cache: before the reader and the cache close.
+    void ReturnLent() {
+        for (const auto& w : lent)
+            if (const auto p = w.lock()) p->Detach();
+        lent.clear();
+    }
 };
 
 // A channel's motion settings and mask, set before or after its analysis stream opens.
@@ -390,6 +406,7 @@ struct Dravik::Impl {
         if (it == streams.end()) return;
         Stream& s = it->second;
         DetachTap(s);
+        s.ReturnLent();
         if (s.source && s.source->Cache()) {
             DetachMailbox(s.box, s.source->Cache());
             if (s.readerOpen) BFC_CloseSession(&s.reader);
@@ -430,16 +447,40 @@ struct Dravik::Impl {
 
     // ---------------------------------------------------------------- delivery
 
-    // On the UI thread: hands the stream's newest picture to its tiles.
+    // On the UI thread: hands the stream's newest picture to its tiles. A
+    // local cache's writer fills other blocks while one is held (BFC), so
+    // there the tiles keep the picture in its block, lent, until the next
+    // one replaces it; the blocks of a shared cache, two for the writer in
+    // another process, go back at once, the tiles keeping copies.
     void Deliver(int id) {
         Stream* s = StreamOf(id);
         if (!s || !s->readerOpen) return;
+        std::shared_ptr<BfcSession> taken;
+        BfcSession* reader = &s->reader;
+        if (BFC_Kind(s->reader.cache) == BFC_KIND_LOCAL && BFC_BlockCount(s->reader.cache) > 2) {
+            // Its own session holds the block for as long as it is lent.
+            taken = std::make_shared<BfcSession>();
+            if (BFC_OpenSession(taken.get(), s->reader.cache, BFC_READER, 1) != 0) return;
+            reader = taken.get();
+        }
         uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (BFC_GetBuffer(&s->reader, 0, BFC_READ_NEWEST, &data, &size) != 0) return;
-        const BfcUserData ud = *s->reader.userData;
+        if (BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, &data, &size) != 0) {
+            if (taken) BFC_CloseSession(taken.get());
+            return;
+        }
+        const BfcUserData ud = *reader->userData;
         const int w = int(ud.width), h = int(ud.height), px = ud.pixelSize == 4 ? 4 : 3;
         const bool whole = data && w > 0 && h > 0 && uint64_t(w) * uint64_t(h) * uint64_t(px) <= size;
+        std::shared_ptr<pellion::LentPicture> lent;
+        if (taken) {
+            lent = std::make_shared<pellion::LentPicture>(data, w, h, w * px, px, [taken] {
+                BFC_ReleaseBuffer(taken.get(), BFC_COMMIT);
+                BFC_CloseSession(taken.get());
+            });
+            std::erase_if(s->lent, [](const auto& p) { return p.expired(); });
+            if (whole) s->lent.push_back(lent);
+        }
         if (whole) {
             // Tile calls emit nothing, so the binding table cannot change here.
             for (int b : s->bindings) {
@@ -447,13 +488,20 @@ struct Dravik::Impl {
                 CPellionCtrl* tile = it == bindings.end() ? nullptr : it->second.tile();
                 if (!tile) continue;
                 if (overlays.count(tile)) tile->SetMotionCells(OverlayOf(*s, int(ud.width), int(ud.height)));
-                tile->DrawImage(data, w, h, w * px, px);
+                if (lent)
+                    tile->DrawImage(lent);
+                else
+                    tile->DrawImage(data, w, h, w * px, px);
                 it->second.playbackTime = int(ud.seconds);
                 ++delivered;
             }
             if (px == 3) TakeSnapshots(*s, data, w, h, ud);
         }
-        BFC_ReleaseBuffer(&s->reader, 0);
+        // A picture no tile kept goes back here.
+        if (lent)
+            lent.reset();
+        else
+            BFC_ReleaseBuffer(&s->reader, 0);
         if (!whole) return;
         s->lastPicture = Now();
         ++s->framesInSecond;
@@ -592,6 +640,11 @@ struct Dravik::Impl {
         // The moving cells belonged to the stream's pictures.
         if (b.tile() && overlays.count(b.raw)) b.tile()->SetMotionCells({});
         if (Stream* s = StreamOf(b.stream)) {
+            // The tile keeps showing the stream's last picture from a copy:
+            // the stream's block is not held by a tile it no longer feeds.
+            if (const pellion::LentPicture* held = b.tile() ? b.tile()->HeldLent() : nullptr)
+                for (const auto& w : s->lent)
+                    if (const auto p = w.lock(); p.get() == held) p->Detach();
             std::erase(s->bindings, id);
             if (s->bindings.empty()) s->lingerUntil = Now() + Micros(d.m_services.lingerMs) * 1000;
             UpdateWanted(*s);
@@ -847,6 +900,7 @@ struct Dravik::Impl {
         DetachTap(s);
         DetachMailbox(s.box, s.source->Cache());
         s.box = nullptr;
+        s.ReturnLent();
         if (s.readerOpen) BFC_CloseSession(&s.reader);
         s.readerOpen = false;
         s.source->Close();

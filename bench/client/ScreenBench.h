@@ -9,13 +9,20 @@
 // - in the child, once every pane shows pictures, three rounds (Rounds),
 //   the recorder paused during each bare side: the interleaved tight bare
 //   (benchdecode::InterleavedBare: as many decoders as panes taking turns
-//   on one thread, each picture scaled once to the size its pane draws it
-//   at): ratio_to_tight, the median of the rounds' processor time of this
-//   process per picture shown over the bare's per picture; the paced bare
+//   on one thread, each picture converted once to the size its pane draws
+//   it at in the panes' pixel format, BGRA), half the span with the
+//   library's area average (SWS_AREA, the filter the panes' own shrink
+//   matches): ratio_to_tight, the median of the rounds' processor time of
+//   this process per picture shown over the bare's per picture; half with
+//   its cheapest filter (SWS_FAST_BILINEAR): ratio_to_tight_fast; the paced bare
 //   (benchdecode::PacedBare): ratio_to_paced, for reference; then the live
 //   span (3 s, CADDOW_BENCH_LIVE_SECONDS). shown_of_offered: pictures
 //   handed to the panes over what the recorder offered in the live spans
-//   (panes x the clip's rate).
+//   (panes x the clip's rate); ui_us_per_picture and decode_us_per_picture:
+//   the live spans' processor time of the UI thread and of the decode
+//   workers per picture shown; paints_per_picture: the panes' paints
+//   straight onto the window surface per picture they took, over the
+//   rounds; load: the system's load average at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -32,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -69,9 +77,15 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "cpu_us_per_picture",
                                             "tight_us_per_picture",
                                             "paced_us_per_picture",
+                                            "tight_fast_us_per_picture",
                                             "ratio_to_tight",
+                                            "ratio_to_tight_fast",
                                             "ratio_to_paced",
-                                            "shown_of_offered"};
+                                            "shown_of_offered",
+                                            "ui_us_per_picture",
+                                            "paints_per_picture",
+                                            "decode_us_per_picture",
+                                            "load"};
 
 inline int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
@@ -136,6 +150,11 @@ inline std::optional<QJsonObject> RunInChild(const std::string& name, int screen
             const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object()["benchmarks"].toArray();
             if (!rows.isEmpty() && !rows[0].toObject().contains("error_occurred"))
                 counters = rows[0].toObject();
+            else if (!rows.isEmpty())
+                std::fprintf(stderr, "%s: %s\n", name.c_str(),
+                             rows[0].toObject()["error_message"].toString().toStdString().c_str());
+        } else {
+            std::fprintf(stderr, "%s: the child ended with status %d\n", name.c_str(), status);
         }
     }
     std::error_code ignored;
@@ -170,16 +189,19 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     recorder.Resume();
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
-    std::vector<double> toTight, toPaced, shownShare;
-    double liveCpu = 0;
+    std::vector<double> toTight, toTightFast, toPaced, shownShare;
+    double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;
-    benchdecode::PacedResult tightSum, pacedSum;
+    benchdecode::PacedResult tightSum, tightFastSum, pacedSum;
     for (auto _ : state) {
         const auto wallStart = Clock::now();
         for (int round = 0; round < 3; ++round) {
             recorder.Pause();
             benchrec::RunEvents(300ms);
-            const benchdecode::PacedResult t = tight.Run(bareSpan);
+            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
+            const benchdecode::PacedResult t = tight.Run(bareSpan / 2);
+            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+            const benchdecode::PacedResult tf = tight.Run(bareSpan / 2);
             recorder.Resume();
             benchrec::RunEvents(2500ms);
             recorder.Pause();
@@ -189,19 +211,25 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
             recorder.Resume();
             benchrec::RunEvents(2500ms);
             const uint64_t before = control.PicturesDelivered();
+            const double uiStart = benchdecode::ThreadCpuSeconds("", true);
+            const double decodeStart = benchdecode::ThreadCpuSeconds("LDC_");
             const double cpuStart = benchdecode::ProcessCpuSeconds();
             const auto spanStart = Clock::now();
             benchrec::RunEvents(benchrec::LiveSpan());
             const double seconds = std::chrono::duration<double>(Clock::now() - spanStart).count();
             const double cpu = benchdecode::ProcessCpuSeconds() - cpuStart;
+            liveUi += benchdecode::ThreadCpuSeconds("", true) - uiStart;
+            liveDecode += benchdecode::ThreadCpuSeconds("LDC_") - decodeStart;
             const uint64_t pictures = control.PicturesDelivered() - before;
             liveCpu += cpu;
             livePictures += pictures;
             tightSum.Add(t);
+            tightFastSum.Add(tf);
             pacedSum.Add(p);
             if (pictures == 0) continue;
             const double perPicture = cpu / double(pictures);
             if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
+            if (tf.pictures > 0) toTightFast.push_back(perPicture / (tf.cpuSeconds / double(tf.pictures)));
             if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
             shownShare.push_back(double(pictures) / (panes * double(clip.fps) * seconds));
         }
@@ -216,8 +244,16 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     state.counters["tight_us_per_picture"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
     state.counters["paced_us_per_picture"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
     state.counters["ratio_to_tight"] = Median(toTight);
+    if (tightFastSum.pictures > 0) {
+        state.counters["tight_fast_us_per_picture"] =
+            tightFastSum.cpuSeconds / double(tightFastSum.pictures) * 1e6;
+        state.counters["ratio_to_tight_fast"] = Median(toTightFast);
+    }
     state.counters["ratio_to_paced"] = Median(toPaced);
     state.counters["shown_of_offered"] = Median(shownShare);
+    state.counters["ui_us_per_picture"] = liveUi / double(livePictures) * 1e6;
+    state.counters["decode_us_per_picture"] = liveDecode / double(livePictures) * 1e6;
+    state.counters["load"] = benchdecode::LoadAverage();
 }
 
 // The recorder in its own process on 127.0.0.2 with `channels` channels of
@@ -301,7 +337,11 @@ inline void MeasureRow(
     const auto drawn = tiles.front()->PictureRect(clip->width, clip->height);
     const dravik::PictureSize shown = drawn ? dravik::PictureSize{drawn->width, drawn->height}
                                             : dravik::PictureSize{clip->width, clip->height};
+    long taken = 0, painted = 0;
+    for (const pellion::CPellionCtrl* t : tiles) taken -= t->PicturesTaken(), painted -= t->PaintedStraight();
     Rounds(state, station.recorder, *station.control, *clip, panes, shown, toVideoMs);
+    for (const pellion::CPellionCtrl* t : tiles) taken += t->PicturesTaken(), painted += t->PaintedStraight();
+    if (taken > 0) state.counters["paints_per_picture"] = double(painted) / double(taken);
     close();
 }
 

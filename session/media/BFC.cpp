@@ -152,11 +152,19 @@ private:
 };
 
 // The blocks the writer fills with pictures of `size` bytes: a cache of more
-// than two blocks uses as many as fit BFC_DEEP_BYTES, at least two.
+// than two blocks uses as many as fit BFC_DEEP_BYTES, at least two, and one
+// more for each block a reader holds (a picture kept while it is shown), as
+// far as the cache has blocks: the writer keeps as much room as when every
+// picture is given back once taken.
 int WriterBlocks(const BfcCache* c, uint32_t size) {
     const int most = std::clamp(c->writerLimit.load(), 2, c->count);
-    if (most <= 2 || size == 0) return most;
-    return static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(most)));
+    int blocks = most;
+    if (most > 2 && size != 0)
+        blocks =
+            static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(most)));
+    for (int i = 0; i < c->count && blocks < c->count; ++i)
+        if (c->blocks[i].control->holdingReaders && !c->blocks[i].control->writerHolds) ++blocks;
+    return blocks;
 }
 
 }  // namespace

@@ -623,5 +623,97 @@ TEST(PellionCtrl, MotionCellsAreOutlinedWhereTheirSourcePixelsAreShown) {
     EXPECT_EQ(cleared.pixel(64, 40), qRgb(90, 90, 90));
 }
 
+// Pictures lent to tiles, each counting its giving back.
+struct Lender {
+    int givenBack = 0;
+    std::shared_ptr<LentPicture> Lend(const Bytes& bytes, int w, int h, int px) {
+        return std::make_shared<LentPicture>(bytes.data(), w, h, w * px, px, [this] { ++givenBack; });
+    }
+};
+
+// A lent picture shows as a copy of its bytes does (painted straight onto
+// the surface or through the tile picture, kept to its ratio, enhanced,
+// zoomed, scaled again at a new tile size), and it is counted against the
+// bound as the copy is; the tile keeps it instead of a copy of its own.
+TEST(PellionCtrl, ALentPictureShowsAsACopyOfItDoes) {
+    struct Case {
+        const char* what;
+        int tileW, tileH, picW, picH, px;
+        bool keepRatio, enhance, zoom;
+    } cases[] = {{"at its size", 640, 360, 640, 360, 4, false, false, false},
+                 {"enlarged to its ratio", 480, 270, 320, 240, 3, true, false, false},
+                 {"enhanced", 320, 240, 320, 240, 4, false, true, false},
+                 {"zoomed", 320, 240, 640, 480, 4, false, false, true}};
+    for (const Case& c : cases) {
+        auto copied = Tile(c.tileW, c.tileH), lentTo = Tile(c.tileW, c.tileH);
+        Lender lender;
+        const Bytes p = c.px == 4 ? FourBytePixels(Noise(c.picW, c.picH)) : Noise(c.picW, c.picH);
+        for (CPellionCtrl* t : {copied.get(), lentTo.get()}) {
+            t->SetbImageKeepRatio(c.keepRatio);
+            t->SetbImageEnhanceOn(c.enhance);
+            t->SetbDigiPTZ_On(c.zoom);
+        }
+        copied->DrawImage(p.data(), c.picW, c.picH, 0, c.px);
+        lentTo->DrawImage(lender.Lend(p, c.picW, c.picH, c.px));
+        ASSERT_NE(lentTo->HeldLent(), nullptr) << c.what;
+        EXPECT_EQ(lentTo->HeldLent()->Data(), p.data()) << c.what;
+        EXPECT_EQ(lentTo->FrameBytes(), copied->FrameBytes()) << c.what;
+        if (c.zoom)
+            for (CPellionCtrl* t : {copied.get(), lentTo.get()}) {
+                Press(*t, Qt::LeftButton, {40, 30});
+                Release(*t, Qt::LeftButton, {200, 150});
+            }
+        EXPECT_EQ(Composed(*lentTo), Composed(*copied)) << c.what;
+        EXPECT_EQ(ComposedThroughTilePicture(*lentTo), ComposedThroughTilePicture(*copied)) << c.what;
+        for (CPellionCtrl* t : {copied.get(), lentTo.get()}) t->resize(c.tileW * 3 / 2, c.tileH * 3 / 2);
+        EXPECT_EQ(Composed(*lentTo), Composed(*copied)) << c.what << ", larger";
+        EXPECT_EQ(lender.givenBack, 0) << c.what;
+    }
+}
+
+// A lent picture goes back when the next picture replaces it, lent or
+// copied, when the tile lets its picture go and when the tile goes; a tile
+// smaller than the picture keeps only its scaled copy and gives the picture
+// back at once. A picture detached from its lender (a stream that closes)
+// shows on from a copy of its own.
+TEST(PellionCtrl, ALentPictureGoesBackWhenReplacedReleasedOrDetached) {
+    Lender lender;
+    const Bytes a = FourBytePixels(Noise(320, 240)), b = FourBytePixels(Solid(320, 240, qRgb(0, 99, 0)));
+    auto t = Tile(320, 240);
+    t->DrawImage(lender.Lend(a, 320, 240, 4));
+    EXPECT_EQ(lender.givenBack, 0);
+    t->DrawImage(lender.Lend(b, 320, 240, 4));
+    EXPECT_EQ(lender.givenBack, 1);
+    t->DrawImage(b.data(), 320, 240, 0, 4);
+    EXPECT_EQ(lender.givenBack, 2);
+    EXPECT_EQ(t->HeldLent(), nullptr);
+    t->DrawImage(lender.Lend(a, 320, 240, 4));
+    t->CleanVideo();
+    EXPECT_EQ(lender.givenBack, 3);
+    EXPECT_EQ(t->FrameBytes(), 0u);
+    t->DrawImage(lender.Lend(a, 320, 240, 4));
+    t.reset();
+    EXPECT_EQ(lender.givenBack, 4);
+
+    auto small = Tile(160, 120);
+    small->DrawImage(lender.Lend(a, 320, 240, 4));
+    EXPECT_EQ(lender.givenBack, 5);
+    EXPECT_EQ(small->HeldLent(), nullptr);
+    EXPECT_EQ(small->ScaledSize(), QSize(160, 120));
+
+    Bytes closing = a;
+    const auto lent = lender.Lend(closing, 320, 240, 4);
+    auto shown = Tile(320, 240);
+    shown->DrawImage(lent);
+    const QImage before = Composed(*shown);
+    lent->Detach();
+    EXPECT_EQ(lender.givenBack, 6);
+    EXPECT_FALSE(lent->Lent());
+    std::fill(closing.begin(), closing.end(), 0);  // the lender's memory is used again
+    EXPECT_EQ(Composed(*shown), before);
+    shown.reset();
+    EXPECT_EQ(lender.givenBack, 6);
+}
+
 }  // namespace
 }  // namespace pellion

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace pellion {
@@ -193,6 +194,26 @@ TEST(ResizePicture, RefusalsWriteNothing) {
     for (const Case& c : cases) EXPECT_EQ(ResizePicture(c.d, c.dw, c.dh, c.dpx, c.s, c.sw, c.sh, c.spx), 0);
     EXPECT_EQ(ResizePicture(dst.data(), 4, 2, 3, 11, src.data(), 2, 2, 3, 8), 0);  // stride under 12
     EXPECT_EQ(dst, Bytes(64, 9));
+}
+
+// Rows copied into a surface land as a plain copy puts them, whatever the
+// surface's alignment and the rows' length, and nothing past them changes.
+TEST(CopyRowsToSurface, GivesThePlainCopyAtAnyAlignmentAndLength) {
+    struct Case {
+        size_t offset, rowBytes;
+        int rows;
+    } cases[] = {{0, 2560, 3}, {4, 2560, 3}, {1, 200, 2}, {15, 63, 4}, {8, 7, 2}, {0, 0, 2}};
+    for (const Case& c : cases) {
+        const int srcStride = int(c.rowBytes) + 5, dstStride = int(c.rowBytes) + 40;
+        Bytes src(size_t(srcStride) * size_t(c.rows));
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 7 + 3);
+        Bytes plain(c.offset + size_t(dstStride) * size_t(c.rows), 0xEE), streamed = plain;
+        for (int y = 0; y < c.rows; ++y)
+            std::memcpy(plain.data() + c.offset + size_t(y) * dstStride, src.data() + size_t(y) * srcStride,
+                        c.rowBytes);
+        CopyRowsToSurface(streamed.data() + c.offset, dstStride, src.data(), srcStride, c.rowBytes, c.rows);
+        EXPECT_EQ(streamed, plain) << c.offset << " " << c.rowBytes;
+    }
 }
 
 }  // namespace

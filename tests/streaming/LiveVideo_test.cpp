@@ -81,6 +81,57 @@ TEST_F(StreamingTest, ALiveTileShowsTheClipReportsRatesLossAndReturn) {
     EXPECT_EQ(dravik->VideoWidth(tile), 0);
 }
 
+// The tile as it draws itself.
+QImage Shown(pellion::CPellionCtrl& tile) {
+    QImage shown(tile.size(), QImage::Format_RGB32);
+    QPainter p(&shown);
+    tile.OnDraw(p, shown.rect());
+    return shown;
+}
+
+// A tile shows a live picture from the cache block it came in, lent until
+// the next picture replaces it (the decoder keeps its blocks to fill, so
+// pictures keep coming); a tile that the stream no longer feeds (it was
+// disconnected, or the recorder went away) shows on from a copy of its own,
+// the stream's block given back.
+TEST_F(StreamingTest, ATileShowsALivePictureFromItsBlockUntilTheStreamLetsItGo) {
+    Start(2);
+    pellion::CPellionCtrl* tiles[] = {Tile(), Tile()};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Connect(tiles[i], i, i + 1), 1);
+    const auto lent = [](const pellion::CPellionCtrl* t) { return t->HeldLent() && t->HeldLent()->Lent(); };
+    ASSERT_TRUE(Pump([&] {
+        return std::all_of(std::begin(tiles), std::end(tiles),
+                           [&](auto* t) { return t->PicturesTaken() >= 3 && lent(t); });
+    }));
+    EXPECT_LT(DistanceToClip(*tiles[0], testclips::kClipH264), 4.0);
+    const long taken = tiles[0]->PicturesTaken();
+    ASSERT_TRUE(Pump([&] { return tiles[0]->PicturesTaken() >= taken + 10; }));
+    EXPECT_TRUE(lent(tiles[0]));
+
+    const QImage disconnected = Shown(*tiles[0]);
+    dravik->DisconnectVideo(tiles[0]);
+    EXPECT_FALSE(lent(tiles[0]));
+    EXPECT_EQ(Shown(*tiles[0]), disconnected);
+    Run(3500ms, 100ms);  // past the linger its stream closes
+    EXPECT_EQ(dravik->StreamCount(), 1);
+    EXPECT_EQ(Shown(*tiles[0]), disconnected);
+
+    recorder->SetSilent(true);
+    recorder->DropSessions();
+    ASSERT_TRUE(Pump(
+        [&] {
+            return std::any_of(traces.begin(), traces.end(), [](const std::string& line) {
+                return line.find("stream of channel 2") != std::string::npos &&
+                       (line.find(" lost") != std::string::npos ||
+                        line.find("timed out") != std::string::npos);
+            });
+        },
+        100ms, 15000ms));
+    EXPECT_FALSE(lent(tiles[1]));
+    EXPECT_TRUE(tiles[1]->HasPicture());
+    EXPECT_LT(DistanceToClip(*tiles[1], testclips::kClipH264), 4.0);
+}
+
 // Every codec of the recorders' streams reaches its tile as the clip.
 TEST_F(StreamingTest, EachCodecShowsItsClip) {
     const std::vector<std::string> clips = {testclips::kClipH264, testclips::kClipMpeg4,

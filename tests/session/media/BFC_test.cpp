@@ -363,6 +363,42 @@ TEST_F(BfcDeep, AReaderThatKeepsUpLeavesTheCacheSmall) {
     EXPECT_EQ(BlocksWithData(), 3);
 }
 
+// A reader that keeps the picture it shows in its block (a tile painting
+// from it) leaves a live writer, kept to two blocks, its two to fill: it
+// works two pictures ahead, and never into the held block, as when every
+// picture goes back once taken; given back, the block is room again.
+TEST_F(BfcDeep, ABlockAReaderHoldsIsNotAmongTheWritersBlocks) {
+    BFC_SetWriterBlocks(cache, 2);
+    Write(1, 1000);
+    EXPECT_EQ(Read(), 1);
+    BfcSession shown;
+    ASSERT_EQ(BFC_OpenSession(&shown, cache, BFC_READER, 1), 0);
+    uint8_t* held = nullptr;
+    uint32_t got = 0;
+    ASSERT_EQ(BFC_GetBuffer(&shown, 0, BFC_READ_NEWEST, &held, &got), 0);
+    ASSERT_EQ(held[0], 1);
+    for (uint8_t tag = 2; tag <= 3; ++tag) {
+        EXPECT_EQ(WriterState(), 1) << int(tag);
+        Write(tag, 1000);
+    }
+    EXPECT_EQ(WriterState(), 0);  // two unread pictures, as without the hold
+    EXPECT_EQ(held[0], 1) << "the held picture is never written over";
+    EXPECT_EQ(Read(), 2);
+    EXPECT_EQ(WriterState(), 1);
+    Write(4, 1000);
+    EXPECT_EQ(held[0], 1);
+    EXPECT_EQ(BlocksWithData(), 3);
+    ASSERT_EQ(BFC_ReleaseBuffer(&shown, BFC_COMMIT), 0);
+    ASSERT_EQ(BFC_CloseSession(&shown), 0);
+    EXPECT_EQ(Read(), 3);
+    EXPECT_EQ(Read(), 4);
+    for (uint8_t tag = 5; tag < 9; ++tag) {
+        Write(tag, 1000);
+        EXPECT_EQ(Read(), tag);
+    }
+    EXPECT_EQ(BlocksWithData(), 3) << "no block beyond those the writer used";
+}
+
 TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {
     int told = 0;
     const BfcCommitHook hook{[](void* argument) { ++*static_cast<int*>(argument); }, &told};

@@ -34,8 +34,9 @@
 //   tile_w, tile_h       the size the first tile shows its pictures at
 //   client_cpus          the processors the client was kept on (0: all)
 //   load                 the machine's load average during the run
-//   rss_warm_MB          resident at the end of the warm-up (rss_MB beside it
-//                        over a long CADDOW_BENCH_CLIENT_SECONDS: flat or not)
+//   rss_warm_MB, rss_first_span_MB  resident at the end of the warm-up and
+//                        of the first live span (rss_MB beside them over a
+//                        long CADDOW_BENCH_CLIENT_SECONDS: flat or not)
 //
 //   BM_ClientLayouts     the 16 tiles' client, after the warm-up, shown every
 //                        split the main viewer has (1, 4, 6, 9, 13, 16, the
@@ -511,18 +512,26 @@ bool PressSplit(int socket, int button) {
     return ReadLine(socket, 5s) == "pressed " + std::to_string(button);
 }
 
-void BM_WholeClient(benchmark::State& state) {
-    const int tiles = int(state.range(0));
-    const auto layout = MakeLayout(tiles);
+// The clips and the running station of `tiles` tiles; false (the run
+// skipped with the reason) when either could not be made.
+bool StartStation(benchmark::State& state, int tiles, std::optional<Layout>& layout, Station& station) {
+    layout = MakeLayout(tiles);
     if (!layout) {
         state.SkipWithError("the clips could not be made");
-        return;
+        return false;
     }
-    Station station;
     if (!station.Start(*layout)) {
         state.SkipWithError(station.why.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_WholeClient(benchmark::State& state) {
+    const int tiles = int(state.range(0));
+    std::optional<Layout> layout;
+    Station station;
+    if (!StartStation(state, tiles, layout, station)) return;
     // The bare of the same bitstreams at the sizes the tiles show them.
     const TileCount first = Ask(station.probe);
     std::map<std::string, testclips::Clip> clips;
@@ -546,6 +555,7 @@ void BM_WholeClient(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_WARMUP", 10)));
     const double warmRss = station.client->ResidentMb();
+    double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
     std::vector<double> ratios, toFast, toArea, shownShare, loads;
@@ -575,6 +585,7 @@ void BM_WholeClient(benchmark::State& state) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const double cpu = station.client->CpuSeconds() - cpu0;
             const double xs = station.x ? station.x->program->CpuSeconds() - x0 : 0;
+            if (round == 0) firstSpanRss = station.client->ResidentMb();
             if (!before.ok || !after.ok || after.shown <= before.shown || fast.pictures == 0 ||
                 area.pictures == 0)
                 continue;
@@ -614,6 +625,7 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["x_us_per_picture"] = xCpu / n * 1e6;
     state.counters["rss_MB"] = station.client->ResidentMb();
     state.counters["rss_warm_MB"] = warmRss;
+    state.counters["rss_first_span_MB"] = firstSpanRss;
     ReportShares(state, station.client->Pid());
     state.counters["load"] = Median(loads);
     state.counters["xvfb"] = station.x ? 1 : 0;
@@ -624,16 +636,9 @@ void BM_WholeClient(benchmark::State& state) {
 }
 
 void BM_ClientLayouts(benchmark::State& state) {
-    const auto layout = MakeLayout(16);
-    if (!layout) {
-        state.SkipWithError("the clips could not be made");
-        return;
-    }
+    std::optional<Layout> layout;
     Station station;
-    if (!station.Start(*layout)) {
-        state.SkipWithError(station.why.c_str());
-        return;
-    }
+    if (!StartStation(state, 16, layout, station)) return;
     std::this_thread::sleep_for(std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_WARMUP", 10)));
     const auto settle = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_LAYOUT_SECONDS", 4));
     // The split buttons: 1, 4, 6, 9, 13, 16, 16 again (its next page), 25,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "tools/testclips/ClipReference.h"
@@ -22,6 +23,16 @@ class CodecGlue : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(COD_Init(10), 0); }
     void TearDown() override { COD_Shutdown(); }
+
+    // A committed clip and its reference pictures, one a frame.
+    static void LoadClip(const char* name, std::optional<testclips::Clip>& clip,
+                         std::vector<testclips::Picture>& reference) {
+        std::string error;
+        clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    }
 };
 
 TEST_F(CodecGlue, TheTableHoldsTenSlotsOfAnyKind) {
@@ -168,11 +179,9 @@ TEST_F(CodecGlue, JpegSnapshotDecodesBack) {
 // picture. Every picture of one size and format goes through one converter,
 // at the source size and shrunk, and still comes out as the plain decoder's.
 TEST_F(CodecGlue, JpegPicturesOfOneSizeShareOneConverter) {
-    std::string error;
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMjpeg), &error);
-    ASSERT_TRUE(clip) << error;
-    const auto reference = testclips::DecodeReference(*clip, &error);
-    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipMjpeg, clip, reference));
     const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_JPEG);
     ASSERT_GE(decoder, 0);
     std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
@@ -255,11 +264,9 @@ TEST_F(CodecGlue, ATileSizePictureOfOneColourHasItToItsLastColumn) {
 // stopped stream's slot holds no picture buffers) and decodes again from
 // the next key frame as a fresh one does.
 TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame) {
-    std::string error;
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264D1), &error);
-    ASSERT_TRUE(clip) << error;
-    const auto reference = testclips::DecodeReference(*clip, &error);
-    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipH264D1, clip, reference));
     ASSERT_GE(clip->frames.size(), 4u);
     const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_H264);
     ASSERT_GE(decoder, 0);
@@ -290,11 +297,9 @@ TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame)
 // A tile whose width is no multiple of 16 has its rows converted a band at
 // a time: every row lands where it belongs, as in the picture shrunk whole.
 TEST_F(CodecGlue, APictureShrunkToAWidthOffTheMultiplesOf16HasEveryRowInPlace) {
-    std::string error;
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipH264Large), &error);
-    ASSERT_TRUE(clip) << error;
-    const auto reference = testclips::DecodeReference(*clip, &error);
-    ASSERT_FALSE(reference.empty()) << error;
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipH264Large, clip, reference));
     const int sw = clip->width, sh = clip->height;
     for (const int w : {sw - 18, sw * 3 / 4 + 2}) {
         const int h = sh - (sw - w);

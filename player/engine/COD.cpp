@@ -298,6 +298,16 @@ bool DecodeFrame(CodecSlot& s, const uint8_t* data, int length, int single) {
 constexpr int kMmapThreshold = 4 << 20;
 constexpr int kTrimThreshold = 8 << 20;
 
+// Every thread that allocates gets a heap of its own up to eight a
+// processor, and each heap keeps its own free blocks and pages: sixteen
+// decode workers left half a megabyte each free in theirs. Four heaps serve
+// the workers as well (their pictures come from the decoders' own pools;
+// few of their allocations take a heap's lock) and pool what is free. The
+// limit is read when a thread first needs a heap of its own, so it is set
+// as the library loads, before the program starts a thread.
+constexpr int kHeaps = 4;
+[[maybe_unused]] const bool g_heapsLimited = mallopt(M_ARENA_MAX, kHeaps) == 1;
+
 void KeepDecoderHeaps() {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -34,6 +34,20 @@
 //   tile_w, tile_h       the size the first tile shows its pictures at
 //   client_cpus          the processors the client was kept on (0: all)
 //   load                 the machine's load average during the run
+//   rss_warm_MB, rss_first_span_MB  resident at the end of the warm-up and
+//                        of the first live span (rss_MB beside them over a
+//                        long CADDOW_BENCH_CLIENT_SECONDS: flat or not)
+//
+//   BM_ClientLayouts     the 16 tiles' client, after the warm-up, shown every
+//                        split the main viewer has (1, 4, 6, 9, 13, 16, the
+//                        16's next page, 25, 36, 64, and back to 16) by its
+//                        split buttons, twice; each split is given
+//                        CADDOW_BENCH_LAYOUT_SECONDS (4 s) to show its video.
+//                        Reported: rss_warm_MB, rss_first_round_MB and
+//                        rss_second_round_MB (resident after each round, 5 s
+//                        after the return to 16), layout_growth_MB (the
+//                        second round's over the first: nothing once every
+//                        split was shown once) and the shares of the last.
 // Pictures shown are counted by the tile probe (programs/TileProbe.cpp),
 // loaded into the client with LD_PRELOAD: a tile's picture counts once it
 // is painted. On two processors: CADDOW_BENCH_CLIENT_CPUS=0,1 keeps the
@@ -484,18 +498,40 @@ struct Station {
     }
 };
 
-void BM_WholeClient(benchmark::State& state) {
-    const int tiles = int(state.range(0));
-    const auto layout = MakeLayout(tiles);
+void ReportShares(benchmark::State& state, pid_t pid) {
+    const ResidentShares shares = SharesOf(pid);
+    state.counters["rss_anon_MB"] = shares.anonymous;
+    state.counters["rss_shm_MB"] = shares.shared;
+    state.counters["rss_files_MB"] = shares.files;
+}
+
+// Presses split button `button` (0 to 8) through the probe.
+bool PressSplit(int socket, int button) {
+    const char press = char('a' + button);
+    if (::write(socket, &press, 1) != 1) return false;
+    return ReadLine(socket, 5s) == "pressed " + std::to_string(button);
+}
+
+// The clips and the running station of `tiles` tiles; false (the run
+// skipped with the reason) when either could not be made.
+bool StartStation(benchmark::State& state, int tiles, std::optional<Layout>& layout, Station& station) {
+    layout = MakeLayout(tiles);
     if (!layout) {
         state.SkipWithError("the clips could not be made");
-        return;
+        return false;
     }
-    Station station;
     if (!station.Start(*layout)) {
         state.SkipWithError(station.why.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_WholeClient(benchmark::State& state) {
+    const int tiles = int(state.range(0));
+    std::optional<Layout> layout;
+    Station station;
+    if (!StartStation(state, tiles, layout, station)) return;
     // The bare of the same bitstreams at the sizes the tiles show them.
     const TileCount first = Ask(station.probe);
     std::map<std::string, testclips::Clip> clips;
@@ -518,6 +554,8 @@ void BM_WholeClient(benchmark::State& state) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_WARMUP", 10)));
+    const double warmRss = station.client->ResidentMb();
+    double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
     std::vector<double> ratios, toFast, toArea, shownShare, loads;
@@ -547,6 +585,7 @@ void BM_WholeClient(benchmark::State& state) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const double cpu = station.client->CpuSeconds() - cpu0;
             const double xs = station.x ? station.x->program->CpuSeconds() - x0 : 0;
+            if (round == 0) firstSpanRss = station.client->ResidentMb();
             if (!before.ok || !after.ok || after.shown <= before.shown || fast.pictures == 0 ||
                 area.pictures == 0)
                 continue;
@@ -585,10 +624,9 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["shown_of_offered"] = *std::min_element(shownShare.begin(), shownShare.end());
     state.counters["x_us_per_picture"] = xCpu / n * 1e6;
     state.counters["rss_MB"] = station.client->ResidentMb();
-    const ResidentShares shares = SharesOf(station.client->Pid());
-    state.counters["rss_anon_MB"] = shares.anonymous;
-    state.counters["rss_shm_MB"] = shares.shared;
-    state.counters["rss_files_MB"] = shares.files;
+    state.counters["rss_warm_MB"] = warmRss;
+    state.counters["rss_first_span_MB"] = firstSpanRss;
+    ReportShares(state, station.client->Pid());
     state.counters["load"] = Median(loads);
     state.counters["xvfb"] = station.x ? 1 : 0;
     state.counters["client_cpus"] = station.cpus;
@@ -597,7 +635,48 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["tile_h"] = size.second;
 }
 
+void BM_ClientLayouts(benchmark::State& state) {
+    std::optional<Layout> layout;
+    Station station;
+    if (!StartStation(state, 16, layout, station)) return;
+    std::this_thread::sleep_for(std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_WARMUP", 10)));
+    const auto settle = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_LAYOUT_SECONDS", 4));
+    // The split buttons: 1, 4, 6, 9, 13, 16, 16 again (its next page), 25,
+    // 36, 64, and 16 to end where the client started.
+    constexpr int kRound[] = {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 5};
+    double rounds[2] = {};
+    const double warmRss = station.client->ResidentMb();
+    std::vector<double> loads;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (double& rss : rounds) {
+            for (const int button : kRound) {
+                if (!PressSplit(station.probe, button)) {
+                    state.SkipWithError("a split button could not be pressed");
+                    return;
+                }
+                std::this_thread::sleep_for(settle);
+            }
+            std::this_thread::sleep_for(5s);
+            loads.push_back(benchdecode::LoadAverage());
+            rss = station.client->ResidentMb();
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    const TileCount last = Ask(station.probe);
+    state.counters["tiles"] = double(last.tiles);
+    state.counters["rss_warm_MB"] = warmRss;
+    state.counters["rss_first_round_MB"] = rounds[0];
+    state.counters["rss_second_round_MB"] = rounds[1];
+    state.counters["layout_growth_MB"] = rounds[1] - rounds[0];
+    ReportShares(state, station.client->Pid());
+    state.counters["load"] = Median(loads);
+}
+
 }  // namespace
+
+BENCHMARK(BM_ClientLayouts)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_WholeClient)
     ->ArgName("tiles")

@@ -1,5 +1,6 @@
 #include "player/engine/COD.h"
 
+#include "platform/rt/HeapTrim.h"
 #include "player/engine/PlaneShrink.h"
 
 extern "C" {
@@ -30,6 +31,9 @@ constexpr int kScaledFlags = SWS_BILINEAR;
 // row (converted after it) or in the exact conversion of its last rows.
 constexpr int kNarrowWidth = 16;
 constexpr std::size_t kNarrowSlack = 64;
+// Rows converted at a time where they are converted with room behind them
+// (even: whole chroma rows).
+constexpr int kBandRows = 32;
 
 // A converter and what it was set up for. The library's own cache of a
 // converter compares what it is asked for with what the converter holds
@@ -70,7 +74,7 @@ struct CodecSlot {
     KeptConverter lastRows;       // a picture's last rows, converted exactly
     cod::PlaneShrinker shrinker;  // for shrunk 4:2:0 pictures
     std::vector<uint8_t> narrow;  // a narrow picture's conversion, with room behind it
-    std::vector<uint8_t> roomy;   // leading rows with room behind each (ConvertSameSize)
+    std::vector<uint8_t> roomy;   // a band of rows with room behind each (ConvertSameSize)
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -104,17 +108,28 @@ Module& M() {
     return m;
 }
 
+// A library decoder made or freed changes which decode worker's heap holds
+// pictures: the heaps are trimmed once the decoders have settled.
 void FreeDecoder(CodecSlot& s) {
+    if (s.context) rt::TrimHeapsSoon();
     av_frame_free(&s.picture);
     av_frame_free(&s.incoming);
     av_packet_free(&s.packet);
     avcodec_free_context(&s.context);
 }
 
-void FreeSlot(CodecSlot& s) {
+// What a slot keeps to take coded frames and convert its pictures.
+void FreeConversions(CodecSlot& s) {
     av_buffer_unref(&s.input);
     s.scaler.Free();
     s.lastRows.Free();
+    s.shrinker = cod::PlaneShrinker{};
+    std::vector<uint8_t>().swap(s.narrow);
+    std::vector<uint8_t>().swap(s.roomy);
+}
+
+void FreeSlot(CodecSlot& s) {
+    FreeConversions(s);
     FreeDecoder(s);
     s = CodecSlot{};
 }
@@ -133,7 +148,10 @@ bool Ready(CodecSlot& s) {
         s.context->thread_count = 1;
         s.context->lowres = s.lowres;
         if (s.lowDelay) s.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        if (avcodec_open2(s.context, s.codec, nullptr) == 0) return true;
+        if (avcodec_open2(s.context, s.codec, nullptr) == 0) {
+            rt::TrimHeapsSoon();
+            return true;
+        }
     }
     FreeDecoder(s);
     return false;
@@ -280,6 +298,16 @@ bool DecodeFrame(CodecSlot& s, const uint8_t* data, int length, int single) {
 constexpr int kMmapThreshold = 4 << 20;
 constexpr int kTrimThreshold = 8 << 20;
 
+// Every thread that allocates gets a heap of its own up to eight a
+// processor, and each heap keeps its own free blocks and pages: sixteen
+// decode workers left half a megabyte each free in theirs. Four heaps serve
+// the workers as well (their pictures come from the decoders' own pools;
+// few of their allocations take a heap's lock) and pool what is free. The
+// limit is read when a thread first needs a heap of its own, so it is set
+// as the library loads, before the program starts a thread.
+constexpr int kHeaps = 4;
+[[maybe_unused]] const bool g_heapsLimited = mallopt(M_ARENA_MAX, kHeaps) == 1;
+
 void KeepDecoderHeaps() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -303,6 +331,16 @@ bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStri
     return true;
 }
 
+// The rows of `from` (planar YUV, `d` its format) from row `first` on (even:
+// a whole chroma row starts there).
+void RowsFrom(const uint8_t* const* from, const int* fromStrides, const AVPixFmtDescriptor* d, int first,
+              const uint8_t* rows[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
+        rows[i] = from[i] ? from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i] : nullptr;
+    }
+}
+
 // Converts a picture at the output size to rows of exactly w × px bytes.
 // The library's fast code for planar YUV to packed pixels takes an even
 // number of rows only (an odd one falls back to code five times as slow),
@@ -314,8 +352,10 @@ bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStri
 // the buffer held: a strip of old pixels along a tile's right edge). So: an
 // odd width goes through the exact general code whole; otherwise the fast
 // code converts an even number of leading rows, straight into `out` when
-// the width is a multiple of 16, else into rows with room behind them that
-// are then copied packed; and the exact code the last one or two rows.
+// the width is a multiple of 16, else a band of rows at a time into rows
+// with room behind them that are then copied packed (a band, not the whole
+// picture: every decoder keeps this buffer); and the exact code the last
+// one or two rows.
 bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
                      uint8_t* out, int w, int h, int px) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -325,31 +365,39 @@ bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromSt
     const int lead = h - tail;
     if (lead < 2) tail = h;
     const int strides[4] = {w * px, 0, 0, 0};
-    if (tail < h) {
+    if (tail < h && w % 16 == 0) {
         SwsContext* scaler = s.scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
         if (!scaler) return false;
-        const bool packed = w % 16 == 0;
+        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+        sws_scale(scaler, from, fromStrides, 0, lead, planes, strides);
+    } else if (tail < h) {
+        // Every band as tall (one converter): the last one starts early
+        // enough to end at `lead`, converting a few rows twice.
+        const int band = std::min(lead, kBandRows);
+        SwsContext* scaler = s.scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
+        if (!scaler) return false;
         const int roomy = ((w + 15) & ~15) * px + kNarrowSlack;
-        if (!packed) s.roomy.resize(static_cast<std::size_t>(lead) * roomy);
-        uint8_t* planes[4] = {packed ? out : s.roomy.data(), nullptr, nullptr, nullptr};
-        const int leadStrides[4] = {packed ? w * px : roomy, 0, 0, 0};
-        sws_scale(scaler, from, fromStrides, 0, lead, planes, leadStrides);
-        if (!packed)
-            for (int y = 0; y < lead; ++y)
-                std::memcpy(out + static_cast<std::ptrdiff_t>(y) * w * px,
+        s.roomy.resize(static_cast<std::size_t>(band) * roomy);
+        uint8_t* planes[4] = {s.roomy.data(), nullptr, nullptr, nullptr};
+        const int bandStrides[4] = {roomy, 0, 0, 0};
+        for (int first = 0; first < lead; first += band) {
+            const int at = std::min(first, lead - band);
+            const uint8_t* rows[4];
+            RowsFrom(from, fromStrides, d, at, rows);
+            sws_scale(scaler, rows, fromStrides, 0, band, planes, bandStrides);
+            for (int y = 0; y < band; ++y)
+                std::memcpy(out + static_cast<std::ptrdiff_t>(at + y) * w * px,
                             s.roomy.data() + static_cast<std::ptrdiff_t>(y) * roomy,
                             static_cast<std::size_t>(w) * px);
+        }
     }
     if (tail == 0) return true;
     const int first = h - tail;  // even: a whole chroma row starts there
     SwsContext* lastRows =
         s.lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
     if (!lastRows) return false;
-    const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (int i = 0; i < 4 && from[i]; ++i) {
-        const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
-        rows[i] = from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i];
-    }
+    const uint8_t* rows[4];
+    RowsFrom(from, fromStrides, d, first, rows);
     uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
     sws_scale(lastRows, rows, fromStrides, 0, tail, planes, strides);
     return true;
@@ -519,7 +567,16 @@ int COD_CloseVideoDecoder(int16_t slot) {
 int COD_FlushDecoder(int16_t slot) {
     CodecSlot* s = SlotInUse(slot);
     if (!s) return 0;
-    if (s->context) avcodec_flush_buffers(s->context);
+    // A flushed decoder's library keeps its picture pools (megabytes at
+    // 1080p) for a stream that may never come back to this slot: an H.264
+    // or JPEG one is let go and made again at the next decode, which starts
+    // at a key frame with its parameter sets. An MPEG-4 stream may carry
+    // its layer header once only: that decoder keeps what it learnt.
+    if (s->kind == kCodDecoder && (s->codecId == COD_VIDEO_H264 || s->codecId == COD_VIDEO_JPEG)) {
+        FreeDecoder(*s);
+        FreeConversions(*s);
+    } else if (s->context)
+        avcodec_flush_buffers(s->context);
     s->pending = false;
     return 1;
 }

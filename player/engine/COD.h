@@ -35,7 +35,10 @@ int COD_Shutdown();
 // cannot be made then fails that decode).
 int16_t COD_OpenVideoDecoder(uint16_t type, bool lowDelay = false);
 int COD_CloseVideoDecoder(int16_t slot);
-// Drops the decoder's buffered pictures. 1 for a slot in use, else 0.
+// Drops the decoder's buffered pictures; an H.264 or JPEG slot's library
+// decoder goes with them (its picture buffers given back) and is made
+// again at the next decode, which must start at a key frame carrying its
+// parameter sets. 1 for a slot in use, else 0.
 int COD_FlushDecoder(int16_t slot);
 
 // Decodes one coded frame into `out` (capacity `*outSize`). `single` marks

@@ -11,9 +11,15 @@
 // over the visible tiles (a tile's picture counted when it is painted, so
 // two pictures given between two paints count once), each visible tile's
 // channel and the size its picture is shown at.
+//
+// A byte 'a' + n (n from 0 to 8) presses the main viewer's split button n
+// as a left click does (1, 4, 6, 9, 13, 16, 25, 36 or 64 tiles; the split
+// shown pressed again shows its next page) and is answered "pressed <n>\n"
+// ("pressed -1\n" when there is no such button).
 #include "display/PellionCtrl.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +36,14 @@ int ProbeFd() {
     return fd ? std::atoi(fd) : -1;
 }
 
+void WriteLine(int fd, const std::string& line) {
+    for (std::size_t at = 0; at < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + at, line.size() - at);
+        if (n <= 0) return;
+        at += std::size_t(n);
+    }
+}
+
 void Answer(int fd) {
     long tiles = 0, shown = 0, taken = 0;
     std::string sizes;
@@ -44,14 +58,25 @@ void Answer(int fd) {
         sizes += std::to_string(tile->lCurrentChannel()) + ":" + std::to_string(s.width()) + "x" +
                  std::to_string(s.height());
     }
-    const std::string line = "tiles " + std::to_string(tiles) + " shown " + std::to_string(shown) +
-                             " taken " + std::to_string(taken) + " sizes " + (sizes.empty() ? "-" : sizes) +
-                             "\n";
-    for (std::size_t at = 0; at < line.size();) {
-        const ssize_t n = ::write(fd, line.data() + at, line.size() - at);
-        if (n <= 0) return;
-        at += std::size_t(n);
+    WriteLine(fd, "tiles " + std::to_string(tiles) + " shown " + std::to_string(shown) + " taken " +
+                      std::to_string(taken) + " sizes " + (sizes.empty() ? "-" : sizes) + "\n");
+}
+
+// The split buttons are labels named "ImageSplit", each with its number in
+// the property "Index"; the main viewer takes their clicks through an event
+// filter, on the release of the left button.
+void PressSplit(int fd, int button) {
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->objectName() != QLatin1String("ImageSplit") || w->property("Index").toInt() != button)
+            continue;
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        WriteLine(fd, "pressed " + std::to_string(button) + "\n");
+        return;
     }
+    WriteLine(fd, "pressed -1\n");
 }
 
 // Called as the application is made: the notifier is set up once its
@@ -68,7 +93,12 @@ void Install() {
                 notifier->setEnabled(false);
                 return;
             }
-            Answer(fd);
+            for (ssize_t i = 0; i < n; ++i) {
+                if (questions[i] >= 'a' && questions[i] <= 'i')
+                    PressSplit(fd, questions[i] - 'a');
+                else
+                    Answer(fd);
+            }
         });
     });
 }

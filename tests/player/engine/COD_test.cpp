@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "tools/testclips/ClipReference.h"
@@ -19,6 +23,16 @@ class CodecGlue : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(COD_Init(10), 0); }
     void TearDown() override { COD_Shutdown(); }
+
+    // A committed clip and its reference pictures, one a frame.
+    static void LoadClip(const char* name, std::optional<testclips::Clip>& clip,
+                         std::vector<testclips::Picture>& reference) {
+        std::string error;
+        clip = testclips::ReadClip(testclips::ClipPath(name), &error);
+        ASSERT_TRUE(clip) << error;
+        reference = testclips::DecodeReference(*clip, &error);
+        ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    }
 };
 
 TEST_F(CodecGlue, TheTableHoldsTenSlotsOfAnyKind) {
@@ -165,11 +179,9 @@ TEST_F(CodecGlue, JpegSnapshotDecodesBack) {
 // picture. Every picture of one size and format goes through one converter,
 // at the source size and shrunk, and still comes out as the plain decoder's.
 TEST_F(CodecGlue, JpegPicturesOfOneSizeShareOneConverter) {
-    std::string error;
-    const auto clip = testclips::ReadClip(testclips::ClipPath(testclips::kClipMjpeg), &error);
-    ASSERT_TRUE(clip) << error;
-    const auto reference = testclips::DecodeReference(*clip, &error);
-    ASSERT_EQ(reference.size(), clip->frames.size()) << error;
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipMjpeg, clip, reference));
     const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_JPEG);
     ASSERT_GE(decoder, 0);
     std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
@@ -246,6 +258,81 @@ TEST_F(CodecGlue, ATileSizePictureOfOneColourHasItToItsLastColumn) {
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
         }
+}
+
+// A flushed H.264 decoder lets its library decoder and its pictures go (a
+// stopped stream's slot holds no picture buffers) and decodes again from
+// the next key frame as a fresh one does.
+TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame) {
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipH264D1, clip, reference));
+    ASSERT_GE(clip->frames.size(), 4u);
+    const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_H264);
+    ASSERT_GE(decoder, 0);
+    std::vector<uint8_t> out(std::size_t(clip->width) * clip->height * 3);
+    auto decode = [&](std::size_t i) {
+        const auto& f = clip->frames[i].data;
+        int size = static_cast<int>(out.size()), w = 0, h = 0;
+        ASSERT_EQ(
+            COD_DecodeVideo(decoder, f.data(), static_cast<int>(f.size()), out.data(), &size, &w, &h, 0),
+            COD_DECODED)
+            << i;
+        EXPECT_LT(testclips::MeanAbsDiff(out.data(), reference[i].bgr.data(), out.size()), 2.0) << i;
+    };
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    for (std::size_t i = 0; i < 4; ++i) decode(i);
+    const std::size_t before = inUse();
+    EXPECT_EQ(COD_FlushDecoder(decoder), 1);
+    // At least the two pictures a one-reference stream keeps: 4:2:0 planes.
+    const std::size_t picture = std::size_t(clip->width) * clip->height * 3 / 2;
+    EXPECT_GE(before - std::min(before, inUse()), 2 * picture);
+    for (std::size_t i = 0; i < 4; ++i) decode(i);  // the clip's key frame, and on
+    EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+}
+
+// A tile whose width is no multiple of 16 has its rows converted a band at
+// a time: every row lands where it belongs, as in the picture shrunk whole.
+TEST_F(CodecGlue, APictureShrunkToAWidthOffTheMultiplesOf16HasEveryRowInPlace) {
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipH264Large, clip, reference));
+    const int sw = clip->width, sh = clip->height;
+    for (const int w : {sw - 18, sw * 3 / 4 + 2}) {
+        const int h = sh - (sw - w);
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        ASSERT_NE(w % 16, 0);
+        const int16_t decoder = COD_OpenVideoDecoder(COD_VIDEO_H264);
+        ASSERT_GE(decoder, 0);
+        std::vector<uint8_t> out(std::size_t(w) * h * 3);
+        const auto& f = clip->frames[0].data;
+        int size = static_cast<int>(out.size()), gw = 0, gh = 0;
+        ASSERT_EQ(COD_DecodeVideoScaled(decoder, f.data(), static_cast<int>(f.size()), out.data(), &size, &gw,
+                                        &gh, 1, w, h, nullptr, nullptr),
+                  COD_DECODED);
+        ASSERT_EQ(gw, w);
+        ASSERT_EQ(gh, h);
+        // Each row against the reference's nearest source row, shrunk across
+        // by sampling: a row from another band differs far more.
+        const std::vector<uint8_t>& bgr = reference[0].bgr;
+        double worst = 0;
+        for (int y = 0; y < h; ++y) {
+            const int from = std::min(sh - 1, int((y + 0.5) * sh / h));
+            long total = 0;
+            for (int x = 0; x < w; ++x) {
+                const int at = std::min(sw - 1, int((x + 0.5) * sw / w));
+                for (int c = 0; c < 3; ++c)
+                    total += std::abs(int(out[(std::size_t(y) * w + x) * 3 + c]) -
+                                      int(bgr[(std::size_t(from) * sw + at) * 3 + c]));
+            }
+            worst = std::max(worst, double(total) / (w * 3));
+        }
+        EXPECT_LT(worst, 12.0);
+        EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
+    }
 }
 
 }  // namespace

@@ -215,20 +215,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     // Processor time of the whole process so far, in seconds.
-    double CpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) return 0;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        double ticks = 0;
-        // After the name: state is field 3; utime and stime are 14 and 15.
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-        return ticks / double(sysconf(_SC_CLK_TCK));
-    }
+    double CpuSeconds() const { return benchspawn::ProcessCpuSeconds(pid); }
 
     pid_t pid = -1;
     int64_t start = 0;

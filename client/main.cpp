@@ -4,6 +4,7 @@
 #include "client/service/TrayShell.h"
 #include "client/startup/ClientStart.h"
 #include "client/startup/ClientWindows.h"
+#include "client/startup/DeferredWindows.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
 #include "common/runtime/AppGlobals.h"
@@ -12,6 +13,8 @@
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>
+
+#include <optional>
 
 int main(int argc, char** argv) {
     SignalQuit::Install();
@@ -22,17 +25,19 @@ int main(int argc, char** argv) {
     SignalQuit::Attach();
     UiMessageBox::Install();
 
-    // The service window is made before the component host, whose events it
-    // receives, and goes after it; so are the analytics settings the
-    // streaming control reads (those the start-up loaded).
-    const LoadedDetectionSettings detection;
-    Form_Service service;
-    Form_COM::Install(RealComponents::Factory(&service, &detection), &service);
+    // The service window, the component host's factory and the real windows
+    // are made once the start-up window has painted (or when a step asks for
+    // them sooner): the start-up window needs none of them. The service
+    // window is made before the component host, whose events it receives,
+    // and goes after it; so are the analytics settings the streaming control
+    // reads (those the start-up loaded).
+    std::optional<LoadedDetectionSettings> detection;
+    std::optional<Form_Service> service;
     // Once the service window runs, a signal ends the program the orderly
     // way, as the menus' Exit does; before, the start-up stops on its own.
     SignalQuit::SetHandler([&service] {
-        if (service.Logic().Loaded()) {
-            service.SetCloseSystem();
+        if (service && service->Logic().Loaded()) {
+            service->SetCloseSystem();
         } else {
             QCoreApplication::quit();
         }
@@ -42,8 +47,14 @@ int main(int argc, char** argv) {
     {
         // The real service window and main viewer; stand-ins log the calls
         // to the windows still to come.
-        ClientWindows windows(service);
-        ClientStart start(windows);
+        std::optional<ClientWindows> real;
+        DeferredWindows windows([&]() -> StartupWindows& {
+            detection.emplace();
+            service.emplace();
+            Form_COM::Install(RealComponents::Factory(&*service, &*detection), &*service);
+            return real.emplace(*service);
+        });
+        ClientStart start(windows, [&windows] { windows.Windows(); });
         // A second instance, a database that cannot be used or a request to
         // end during the start-up ends here, without the main windows.
         if (const auto end = start.Begin()) {
@@ -54,9 +65,9 @@ int main(int argc, char** argv) {
         result = QApplication::exec();
         // The exit sequence takes the marker of a running program away at
         // its start; ended any other way, the program takes it too.
-        if (!service.Shell().Exit().Requested())
+        if (!service || !service->Shell().Exit().Requested())
             Module_Log::LogSave("", Module_Log::kMarker, "", "", "SHUTDOWN");
-        windows.UnloadMainViewer();
+        if (real) real->UnloadMainViewer();
     }
     SignalQuit::SetHandler({});
     // The component host goes last, after every window that reached the

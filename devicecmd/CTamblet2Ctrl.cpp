@@ -124,6 +124,9 @@ struct CTamblet2Ctrl::Pools {
     int32_t transmitReplyLength[kHandleCount] = {};  // bytes of the finished reply
 
     CameraInitRequest cameraInit{};
+    // The request and reply areas hold an earlier run's values; before the
+    // first run they are as calloc gave them (all zero), untouched.
+    bool used = false;
 
     GroupRequest& Group(int32_t h) { return groupRequest.get()[h]; }
     const GroupRequest& Group(int32_t h) const { return groupRequest.get()[h]; }
@@ -172,12 +175,16 @@ void CTamblet2Ctrl::SetProfilePath(const std::string& path) {
 int32_t CTamblet2Ctrl::InitCGI() {
     if (m_running) return kTbAlreadyRunning;
     PjlibAddRef();
-    for (int h = 0; h < kHandleCount; ++h) {
-        m_pools->Group(h) = GroupRequest{};
-        m_pools->Transmit(h) = TransmitRequest{};
-        m_pools->groupReplyLength[h] = 0;
-        m_pools->transmitReplyLength[h] = 0;
+    // Clearing the fresh areas would make every page of them resident.
+    if (m_pools->used) {
+        for (int h = 0; h < kHandleCount; ++h) {
+            m_pools->Group(h) = GroupRequest{};
+            m_pools->Transmit(h) = TransmitRequest{};
+            m_pools->groupReplyLength[h] = 0;
+            m_pools->transmitReplyLength[h] = 0;
+        }
     }
+    m_pools->used = true;
     CGI_Init(kEngineContexts, m_profilePath.empty() ? nullptr : m_profilePath.c_str(), nullptr, 0);
     MCT_Create();
     m_blockingModule = MCT_RegisterModule(kCgiModuleType, 0, 0);

@@ -20,6 +20,7 @@
 #include "devicecmd/BrandTemplates.h"
 #include "devicecmd/GroupEngine.h"
 #include "devicecmd/HttpExchange.h"
+#include "devicecmd/MadeOnDemand.h"
 #include "devicecmd/SubRequestExchange.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/IoLoop.h"
@@ -62,35 +63,32 @@ struct CameraInitContext {
     InitMessage messages[kMaxInitMessages];
 };
 
-// A fixed set of contexts handed out and taken back under one lock.
+// A fixed set of contexts handed out and taken back under one lock, each
+// made when first needed.
 template <class T>
 class ContextPool {
 public:
     void Create(int n, std::mutex* lock) {
         m_lock = lock;
-        for (int i = 0; i < n; ++i) {
-            m_all.push_back(std::make_unique<T>());
-            m_free.push_back(m_all.back().get());
-            m_inUse[m_all.back().get()] = false;
-        }
+        m_contexts.Reset(n > 0 ? static_cast<std::size_t>(n) : 0);
+        m_inUse.clear();
     }
     T* TryTake() {
         std::lock_guard lk(*m_lock);
-        if (m_free.empty()) return nullptr;
-        T* c = m_free.back();
-        m_free.pop_back();
-        m_inUse[c] = true;
+        T* c = m_contexts.Take();
+        if (c) m_inUse[c] = true;
         return c;
     }
     void Give(T* c) {
         std::lock_guard lk(*m_lock);
-        if (!m_inUse[c]) return;  // already given back (a cancelled request)
-        m_inUse[c] = false;
-        m_free.push_back(c);
+        const auto at = m_inUse.find(c);
+        if (at == m_inUse.end() || !at->second) return;  // already given back (a cancelled request)
+        at->second = false;
+        m_contexts.Give(c);
     }
     template <class F>
     void ForEach(F f) {
-        for (auto& c : m_all) f(*c);
+        for (auto& c : m_contexts.Made()) f(*c);
     }
     // The contexts taken now that `pick` selects.
     template <class F>
@@ -104,8 +102,7 @@ public:
 
 private:
     std::mutex* m_lock = nullptr;
-    std::vector<std::unique_ptr<T>> m_all;
-    std::vector<T*> m_free;
+    MadeOnDemand<T> m_contexts;
     std::map<T*, bool> m_inUse;
 };
 

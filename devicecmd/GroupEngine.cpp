@@ -16,6 +16,7 @@
 #include "devicecmd/GroupContext.h"
 #include "devicecmd/GroupProcessing.h"
 #include "devicecmd/HttpExchange.h"
+#include "devicecmd/MadeOnDemand.h"
 #include "devicecmd/SubRequestExchange.h"
 #include "devicecmd/TemplateText.h"
 #include "platform/rt/Clock.h"
@@ -64,21 +65,17 @@ HostValue HostValueTable[16];
 int g_hostValueNext = 0;
 
 std::mutex g_contextLock;
-std::vector<std::unique_ptr<GroupContext>> g_contexts;
-std::vector<GroupContext*> g_freeContexts;
-std::vector<std::unique_ptr<AnyBrandContext>> g_searches;
-std::vector<AnyBrandContext*> g_freeSearches;
+MadeOnDemand<GroupContext> g_freeContexts;
+MadeOnDemand<AnyBrandContext> g_freeSearches;
 std::vector<GroupContext*> g_usedContexts;
 std::vector<AnyBrandContext*> g_usedSearches;
 
 template <class T>
-T* Take(std::vector<T*>& free, std::vector<T*>& used) {
+T* Take(MadeOnDemand<T>& free, std::vector<T*>& used) {
     for (;;) {
         {
             std::lock_guard lk(g_contextLock);
-            if (!free.empty()) {
-                T* c = free.back();
-                free.pop_back();
+            if (T* c = free.Take()) {
                 used.push_back(c);
                 return c;
             }
@@ -90,12 +87,12 @@ T* Take(std::vector<T*>& free, std::vector<T*>& used) {
 }
 
 template <class T>
-void Give(T* c, std::vector<T*>& free, std::vector<T*>& used) {
+void Give(T* c, MadeOnDemand<T>& free, std::vector<T*>& used) {
     std::lock_guard lk(g_contextLock);
     auto at = std::find(used.begin(), used.end(), c);
     if (at == used.end()) return;
     used.erase(at);
-    free.push_back(c);
+    free.Give(c);
 }
 
 // The command no longer waits on its brand's pacing.
@@ -438,20 +435,10 @@ int32_t CGI_CombineBrandStatus(const int32_t* statuses, int count) {
 
 void CGI_CreateGroupContexts(int count) {
     std::lock_guard lk(g_contextLock);
-    g_contexts.clear();
-    g_freeContexts.clear();
     g_usedContexts.clear();
-    g_searches.clear();
-    g_freeSearches.clear();
     g_usedSearches.clear();
-    for (int i = 0; i < count; ++i) {
-        g_contexts.push_back(std::make_unique<GroupContext>());
-        g_freeContexts.push_back(g_contexts.back().get());
-    }
-    for (int i = 0; i < kAnyBrandContexts; ++i) {
-        g_searches.push_back(std::make_unique<AnyBrandContext>());
-        g_freeSearches.push_back(g_searches.back().get());
-    }
+    g_freeContexts.Reset(static_cast<std::size_t>(count));
+    g_freeSearches.Reset(kAnyBrandContexts);
     for (PacingRow& r : BrandPacingTable) {
         r.lastMs = 0;
         r.waiting = 0;
@@ -465,11 +452,9 @@ void CGI_CreateGroupContexts(int count) {
 void CGI_DestroyGroupContexts() {
     std::lock_guard lk(g_contextLock);
     g_usedContexts.clear();
-    g_freeContexts.clear();
-    g_contexts.clear();
+    g_freeContexts.Reset(0);
     g_usedSearches.clear();
-    g_freeSearches.clear();
-    g_searches.clear();
+    g_freeSearches.Reset(0);
 }
 
 void CGI_CancelGroupCommands(const std::vector<uint16_t>& modules) {
@@ -496,7 +481,7 @@ void CGI_CancelGroupCommands(const std::vector<uint16_t>& modules) {
 
 int CGI_FreeGroupContexts() {
     std::lock_guard lk(g_contextLock);
-    return static_cast<int>(g_freeContexts.size());
+    return static_cast<int>(g_freeContexts.Free());
 }
 
 void CGI_StoreHostValue(const char* ip, const char* value) {

@@ -12,6 +12,7 @@
 #include "core/XmlComposer.h"
 #include "devicecmd/CgiEngine.h"
 #include "devicecmd/HttpExchange.h"
+#include "devicecmd/MadeOnDemand.h"
 #include "devicecmd/TemplateText.h"
 #include "platform/rt/IoLoop.h"
 
@@ -52,14 +53,12 @@ struct CgiRequestObject {
 };
 
 std::mutex g_cmdCtrl;  // "CGI_CmdCtrl"
-std::vector<std::unique_ptr<CgiRequestObject>> g_objects;
-std::vector<CgiRequestObject*> g_free;
+MadeOnDemand<CgiRequestObject> g_objects;
 
 CgiRequestObject* CGI_TakeRequestObject() {
     std::lock_guard lk(g_cmdCtrl);
-    if (g_free.empty()) return nullptr;
-    CgiRequestObject* o = g_free.back();
-    g_free.pop_back();
+    CgiRequestObject* o = g_objects.Take();
+    if (!o) return nullptr;
     o->inUse = true;
     ++o->serial;
     return o;
@@ -75,7 +74,7 @@ void CGI_ReleaseRequestObject(CgiRequestObject* o) {
     std::lock_guard lk(g_cmdCtrl);
     if (!o->inUse) return;
     o->inUse = false;
-    g_free.push_back(o);
+    g_objects.Give(o);
 }
 
 std::vector<SubRequestParam> ParamsOf(const SubRequest& sub) {
@@ -325,20 +324,15 @@ int CGI_SendSubRequest(const BrandCgiProfile& profile, SubRequest& sub, const ch
 
 void CGI_CreateRequestObjects(int count) {
     std::lock_guard lk(g_cmdCtrl);
-    g_objects.clear();
-    g_free.clear();
-    for (int i = 0; i < count; ++i) {
-        g_objects.push_back(std::make_unique<CgiRequestObject>());
-        g_free.push_back(g_objects.back().get());
-    }
+    g_objects.Reset(count > 0 ? static_cast<std::size_t>(count) : 0);
 }
 
 void CGI_DestroyRequestObjects() {
     std::vector<std::unique_ptr<CgiRequestObject>> objects;
     {
         std::lock_guard lk(g_cmdCtrl);
-        objects.swap(g_objects);
-        g_free.clear();
+        objects.swap(g_objects.Made());
+        g_objects.Reset(0);
     }
     rt::IoLoop* loop = CGI_IoLoop();
     for (auto& o : objects) {
@@ -353,7 +347,7 @@ void CGI_CancelSubRequests(const void* owner) {
     std::vector<CgiRequestObject*> mine;
     {
         std::lock_guard lk(g_cmdCtrl);
-        for (auto& o : g_objects)
+        for (auto& o : g_objects.Made())
             if (o->inUse && o->owner == owner) mine.push_back(o.get());
     }
     for (CgiRequestObject* o : mine) {
@@ -365,7 +359,7 @@ void CGI_CancelSubRequests(const void* owner) {
 
 int CGI_FreeRequestObjects() {
     std::lock_guard lk(g_cmdCtrl);
-    return static_cast<int>(g_free.size());
+    return static_cast<int>(g_objects.Free());
 }
 
 }  // namespace tamblet

@@ -1,16 +1,33 @@
-// The main client's start, measured from outside on the program as built,
-// in an installation with 16 recorders of 64 channels configured, offscreen:
-//   BM_FirstPaint   time from starting the process to its first painted
-//                   window, and its resident memory then and one second
-//                   later, beside a bare Qt Widgets program showing the same
-//                   empty main window; the two start in turn, pass by pass
+// The main client's start, measured from outside on the program as built:
+//   BM_FirstPaint   on the demo installation (MakeDemoInstallation: its two
+//                   simulated recorders, no operator account, the main
+//                   viewer opened at the start), under Xvfb when it is
+//                   installed, else offscreen: for each of the two windows
+//                   the user sees, by its name, the time from starting the
+//                   process to its first paint and the resident memory then
+//                   (VmRSS, with its anonymous, file and shared parts);
+//                   beside, a bare Qt Widgets program showing an empty main
+//                   window under the same display, the floor of what Qt
+//                   itself costs; the two start in turn, pass by pass
+//     /cpus:0       wherever the system puts the programs
+//     /cpus:2       both kept on two processors (CADDOW_BENCH_STARTUP_CPUS,
+//                   by default two near the top of the machine's, e.g.
+//                   12,13 on 15, where other work is less likely)
 //   BM_StartSteps   each start step's time and the resident memory after
 //                   it (bench_start_steps runs the steps in a fresh process
-//                   each pass)
-// Medians of the passes; run it pinned as the goal is stated, e.g.
-//   taskset -c 0,1 build/bench/bench_startup
-// The first paint is reported by first_paint_probe, loaded into both
-// programs (LD_PRELOAD): their first flush of a window to the screen.
+//                   each pass), on 16 recorders of 64 channels, offscreen
+// Medians of the passes. Counters of BM_FirstPaint:
+//   Form_Loading_ms, Form_Loading_MB          the start-up window
+//   Form_MainViewer_ms, Form_MainViewer_MB    the main viewer, opened by the
+//                                             start-up's last step
+//   <window>_anon_MB, _file_MB, _shm_MB       where the memory is then
+//   cpu_s           the client's processor time at the main viewer's paint
+//   bare_ms, bare_MB  the bare window's paint and memory
+//   loading_of_bare the start-up window's time over the bare's
+//   x11             1 under Xvfb, 0 offscreen
+// The paints are reported by first_paint_probe, loaded into both programs
+// (LD_PRELOAD): the first flush of each window to the screen.
+#include "bench/RunClips.h"
 #include "bench/Spawn.h"
 #include "bench/common/BenchInstallation.h"
 #include "bench/startup/programs/ResidentKb.h"
@@ -21,6 +38,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -32,6 +50,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,7 +77,8 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The installation both programs start in, made once per run.
+// The installation of 16 recorders of 64 channels the steps run in, made
+// once per run.
 struct Installation {
     bench::BenchInstallation folder;
     Installation() {
@@ -71,19 +92,118 @@ Installation& Shared() {
     return installation;
 }
 
-// A program started with the installation and the offscreen platform;
-// descriptor 3 is the write end of `report` (or closed), standard output
-// goes to `out` (or nowhere).
+// The demo installation the windows are timed on, made once per run by the
+// build's MakeDemoInstallation; empty when it could not be made.
+const fs::path& Demo() {
+    static const struct Folder {
+        fs::path parent, home;
+        Folder() {
+            char pattern[] = "/tmp/caddow-startup-XXXXXX";
+            if (!::mkdtemp(pattern)) return;
+            parent = pattern;
+            const std::string command = benchrec::BuildProgram("MakeDemoInstallation", "CADDOW_MAKEDEMO") +
+                                        " --clips camera " + (parent / "home").string() + " > /dev/null";
+            if (std::system(command.c_str()) == 0) home = parent / "home";
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (!parent.empty()) fs::remove_all(parent, ec);
+        }
+    } folder;
+    return folder.home;
+}
+
+// Reads one line from `fd` within `limitMs`; empty when none came. What
+// came after the line stays in `rest`.
+std::string ReadLine(int fd, int limitMs, std::string& rest) {
+    const int64_t deadline = NowNs() + int64_t(limitMs) * 1000000;
+    while (rest.find('\n') == std::string::npos) {
+        const int64_t left = (deadline - NowNs()) / 1000000;
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return {};
+        rest.append(buf, static_cast<size_t>(n));
+    }
+    const size_t end = rest.find('\n');
+    std::string line = rest.substr(0, end);
+    rest.erase(0, end + 1);
+    return line;
+}
+
+// The X server of a run when Xvfb is installed: its display name, else
+// empty (the programs then run offscreen).
+class XServer {
+public:
+    XServer() {
+        const char* xvfb = "/usr/bin/Xvfb";
+        int fds[2];
+        if (::access(xvfb, X_OK) != 0 || pipe2(fds, O_CLOEXEC) != 0) return;
+        m_pid = benchspawn::Spawn(
+            xvfb, {"-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, {{3, fds[1]}});
+        close(fds[1]);
+        std::string rest;
+        const std::string number = m_pid > 0 ? ReadLine(fds[0], 20000, rest) : std::string();
+        close(fds[0]);
+        if (!number.empty()) m_display = ":" + number;
+    }
+    ~XServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The processors of a two-processor row: CADDOW_BENCH_STARTUP_CPUS ("12,13"),
+// else the two below the machine's last (the last often takes the system's
+// own work), else the first two.
+cpu_set_t TwoProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (const char* list = std::getenv("CADDOW_BENCH_STARTUP_CPUS")) {
+        std::istringstream cpus(list);
+        for (std::string cpu; std::getline(cpus, cpu, ',');)
+            if (!cpu.empty()) CPU_SET(std::atoi(cpu.c_str()), &set);
+        return set;
+    }
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    const long first = n >= 4 ? n - 3 : 0;
+    CPU_SET(static_cast<int>(first), &set);
+    CPU_SET(static_cast<int>(first + 1), &set);
+    return set;
+}
+
+std::string ListOf(const cpu_set_t& set) {
+    std::string list;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) list += (list.empty() ? "" : ",") + std::to_string(c);
+    return list;
+}
+
+// A program started with the given environment and the probe's descriptor
+// as 3 (or closed), standard output to `out` (or nowhere), on the
+// processors `cpus` when given (the child takes this thread's set).
 class Child {
 public:
-    Child(const fs::path& program, const std::map<std::string, std::string>& extra, int report, int out) {
-        std::map<std::string, std::string> env{{"CADDOW_HOME", Shared().folder.folder.string()},
-                                               {"QT_QPA_PLATFORM", "offscreen"}};
-        for (const auto& [name, value] : extra) env[name] = value;
+    Child(const fs::path& program, const std::map<std::string, std::string>& env, int report, int out,
+          const cpu_set_t* cpus = nullptr) {
         std::map<int, int> fds;
         if (report >= 0) fds[3] = report;
+        cpu_set_t before;
+        const bool pinned = cpus != nullptr && sched_getaffinity(0, sizeof before, &before) == 0 &&
+                            sched_setaffinity(0, sizeof *cpus, cpus) == 0;
         start = NowNs();
         pid = benchspawn::Spawn(program.string(), {}, env, fds, out);
+        if (pinned) sched_setaffinity(0, sizeof before, &before);
     }
     ~Child() {
         if (pid > 0) {
@@ -94,99 +214,129 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    // Processor time of the whole process so far, in seconds.
+    double CpuSeconds() const { return benchspawn::ProcessCpuSeconds(pid); }
+
     pid_t pid = -1;
     int64_t start = 0;
 };
 
-// Reads one line from `fd` within `limitMs`; empty when none came.
-std::string ReadLine(int fd, int limitMs) {
-    std::string line;
-    const int64_t deadline = NowNs() + int64_t(limitMs) * 1000000;
-    while (line.find('\n') == std::string::npos) {
-        const int64_t left = (deadline - NowNs()) / 1000000;
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return {};
-        char buf[256];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return {};
-        line.append(buf, static_cast<size_t>(n));
-    }
-    return line;
-}
-
-struct FirstPaint {
-    bool ok = false;
+// A window's first paint as the probe reported it.
+struct Paint {
     double ms = 0;
-    double paintMb = 0;
-    double settledMb = 0;
+    Resident kb;
 };
 
-// Starts `program` with the probe and waits for its first paint; with
-// `settle` the resident memory is read again a second later.
-FirstPaint StartOnce(const fs::path& program, bool settle) {
+struct Start {
+    std::map<std::string, Paint> windows;  // by the window's name
+    double cpuSeconds = 0;                 // when the last window asked for painted
+};
+
+// Starts `program` with the probe and waits, at most 30 s, until every
+// window of `names` has painted; nothing when one did not.
+std::optional<Start> StartOnce(const fs::path& program, const std::vector<std::string>& names,
+                               const std::map<std::string, std::string>& env, const cpu_set_t* cpus) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    FirstPaint result;
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    std::map<std::string, std::string> withProbe = env;
+    withProbe["LD_PRELOAD"] = (BenchFolder() / "libfirst_paint_probe.so").string();
+    withProbe["CADDOW_FIRST_PAINT_FD"] = "3";
+    Start result;
     {
-        Child child(program,
-                    {{"LD_PRELOAD", (BenchFolder() / "libfirst_paint_probe.so").string()},
-                     {"CADDOW_FIRST_PAINT_FD", "3"}},
-                    fds[1], -1);
+        Child child(program, withProbe, fds[1], -1, cpus);
         close(fds[1]);
-        long long paintedAt = 0;
-        long kb = 0;
-        const std::string line = ReadLine(fds[0], 30000);
-        if (child.pid > 0 && std::sscanf(line.c_str(), "%lld %ld", &paintedAt, &kb) == 2) {
-            result.ok = true;
-            result.ms = static_cast<double>(paintedAt - child.start) / 1e6;
-            result.paintMb = static_cast<double>(kb) / 1024;
-            if (settle) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                result.settledMb = static_cast<double>(ResidentKb(
-                                       ("/proc/" + std::to_string(child.pid) + "/status").c_str())) /
-                                   1024;
-            }
+        std::string rest;
+        const int64_t deadline = NowNs() + 30'000'000'000LL;
+        auto missing = [&] {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const std::string& n) { return !result.windows.count(n); });
+        };
+        while (child.pid > 0 && missing()) {
+            const int limit = static_cast<int>((deadline - NowNs()) / 1000000);
+            const std::string line = ReadLine(fds[0], limit, rest);
+            long long paintedAt = 0;
+            Paint paint;
+            char name[128] = {};
+            if (std::sscanf(line.c_str(), "%lld %ld %ld %ld %ld %127s", &paintedAt, &paint.kb.total,
+                            &paint.kb.anonymous, &paint.kb.file, &paint.kb.shared, name) != 6)
+                break;
+            paint.ms = static_cast<double>(paintedAt - child.start) / 1e6;
+            result.windows.emplace(name, paint);
         }
+        result.cpuSeconds = child.CpuSeconds();
+        if (child.pid <= 0 || missing()) result.windows.clear();
     }
     close(fds[0]);
+    if (result.windows.empty()) return std::nullopt;
     return result;
 }
 
+double Mb(long kb) {
+    return static_cast<double>(kb) / 1024;
+}
+
 void BM_FirstPaint(benchmark::State& state) {
-    Shared();
-    const fs::path ours = BenchFolder().parent_path() / "bin" / "Feltmark";
+    const fs::path& home = Demo();
+    if (home.empty()) {
+        state.SkipWithError("the demo installation was not made");
+        return;
+    }
+    const XServer x;
+    std::map<std::string, std::string> env{{"CADDOW_HOME", home.string()}};
+    if (!x.Display().empty()) {
+        env["DISPLAY"] = x.Display();
+        env["QT_QPA_PLATFORM"] = "xcb";
+    } else {
+        env["QT_QPA_PLATFORM"] = "offscreen";
+    }
+    const cpu_set_t two = TwoProcessors();
+    const cpu_set_t* cpus = state.range(0) == 2 ? &two : nullptr;
+    if (cpus) state.SetLabel("cpus " + ListOf(two));
+
+    const fs::path ours = benchrec::BuildProgram("Feltmark", "CADDOW_FELTMARK");
     const fs::path bare = BenchFolder() / "bench_bare_window";
-    std::vector<double> ms, bareMs, mb, bareMb, settled;
+    const std::vector<std::string> windows{"Form_Loading", "Form_MainViewer"};
+    std::map<std::string, std::vector<double>> values;
+    auto keep = [&](const std::string& prefix, const Paint& p) {
+        values[prefix + "_ms"].push_back(p.ms);
+        values[prefix + "_MB"].push_back(Mb(p.kb.total));
+        values[prefix + "_anon_MB"].push_back(Mb(p.kb.anonymous));
+        values[prefix + "_file_MB"].push_back(Mb(p.kb.file));
+        values[prefix + "_shm_MB"].push_back(Mb(p.kb.shared));
+    };
     bool oursFirst = true;
     for (auto _ : state) {
-        FirstPaint a, b;
+        std::optional<Start> a, b;
         if (oursFirst) {
-            a = StartOnce(ours, true);
-            b = StartOnce(bare, false);
+            a = StartOnce(ours, windows, env, cpus);
+            b = StartOnce(bare, {"QMainWindow"}, env, cpus);
         } else {
-            b = StartOnce(bare, false);
-            a = StartOnce(ours, true);
+            b = StartOnce(bare, {"QMainWindow"}, env, cpus);
+            a = StartOnce(ours, windows, env, cpus);
         }
         oursFirst = !oursFirst;
-        if (!a.ok || !b.ok) {
-            state.SkipWithError("a program did not paint its window within 30 s");
+        if (!a || !b) {
+            state.SkipWithError("a program did not paint its windows within 30 s");
             return;
         }
-        ms.push_back(a.ms);
-        mb.push_back(a.paintMb);
-        settled.push_back(a.settledMb);
-        bareMs.push_back(b.ms);
-        bareMb.push_back(b.paintMb);
-        state.SetIterationTime(a.ms / 1000);
+        for (const auto& name : windows) keep(name, a->windows.at(name));
+        values["cpu_s"].push_back(a->cpuSeconds);
+        const Paint& plain = b->windows.at("QMainWindow");
+        values["bare_ms"].push_back(plain.ms);
+        values["bare_MB"].push_back(Mb(plain.kb.total));
+        state.SetIterationTime(a->windows.at("Form_MainViewer").ms / 1000);
     }
-    state.counters["paint_ms"] = Median(ms);
-    state.counters["bare_ms"] = Median(bareMs);
-    state.counters["ratio"] = Median(ms) / Median(bareMs);
-    state.counters["rss_MB"] = Median(mb);
-    state.counters["bare_rss_MB"] = Median(bareMb);
-    state.counters["rss_1s_MB"] = Median(settled);
+    for (const auto& [name, v] : values) state.counters[name] = Median(v);
+    state.counters["loading_of_bare"] = Median(values["Form_Loading_ms"]) / Median(values["bare_ms"]);
+    state.counters["x11"] = x.Display().empty() ? 0 : 1;
 }
-BENCHMARK(BM_FirstPaint)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)
+    ->ArgName("cpus")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartSteps(benchmark::State& state) {
     Shared();
@@ -199,7 +349,11 @@ void BM_StartSteps(benchmark::State& state) {
         std::string output;
         const int64_t t0 = NowNs();
         {
-            Child child(program, {{"CADDOW_SPAWN_NS", std::to_string(NowNs())}}, -1, fds[1]);
+            Child child(program,
+                        {{"CADDOW_HOME", Shared().folder.folder.string()},
+                         {"QT_QPA_PLATFORM", "offscreen"},
+                         {"CADDOW_SPAWN_NS", std::to_string(NowNs())}},
+                        -1, fds[1]);
             close(fds[1]);
             char buf[4096];
             for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)

@@ -154,20 +154,7 @@ public:
 
     // Processor time of the whole process (every thread, ended ones too)
     // in seconds, from /proc/<pid>/stat.
-    double CpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) return 0;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        double ticks = 0;
-        // After the name: state is field 3; utime and stime are 14 and 15.
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-        return ticks / double(::sysconf(_SC_CLK_TCK));
-    }
+    double CpuSeconds() const { return benchspawn::ProcessCpuSeconds(m_pid); }
     double ResidentMb() const {
         std::ifstream f("/proc/" + std::to_string(m_pid) + "/status");
         std::string line;

@@ -5,7 +5,7 @@
 #include "common/ui/Module_GetMonitorInfo_Screens.h"
 #include "platform/rt/HostAddress.h"
 
-ClientStart::ClientStart(StartupWindows& windows) {
+ClientStart::ClientStart(StartupWindows& windows, std::function<void()> firstPainted) {
     LoadingLogic::Seams seams;
     seams.takeInstanceLock = [this] {
         // A folder that cannot be written holds no lock; the database step
@@ -23,7 +23,10 @@ ClientStart::ClientStart(StartupWindows& windows) {
     // streaming and session controls) starts once the window is on the
     // screen, between two steps, and the steps that use it find it made.
     QObject::connect(loading_.get(), &Form_Loading::FirstPainted, loading_.get(),
-                     [] { Form_COM::Instance(); });
+                     [firstPainted = std::move(firstPainted)] {
+                         if (firstPainted) firstPainted();
+                         Form_COM::Instance();
+                     });
 }
 
 ClientStart::~ClientStart() = default;

@@ -1,7 +1,8 @@
 // The main client's start with its real parts: the instance lock of the
 // installation folder, the monitors from the display, the workstation's
 // address, the database's loaders, and the component host, made once the
-// start-up window has painted (or by a step that needs it sooner).
+// start-up window has painted (or by a step that needs it sooner); what the
+// program hands in as `firstPainted` runs then, before the host is made.
 //
 //   StandInWindows windows;
 //   ClientStart start(windows);
@@ -14,12 +15,13 @@
 #include "client/startup/Form_Loading.h"
 #include "common/startup/InstanceLock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ClientStart {
 public:
-    explicit ClientStart(StartupWindows& windows);
+    explicit ClientStart(StartupWindows& windows, std::function<void()> firstPainted = {});
     ~ClientStart();
     ClientStart(const ClientStart&) = delete;
     ClientStart& operator=(const ClientStart&) = delete;

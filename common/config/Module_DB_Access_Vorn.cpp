@@ -4,12 +4,12 @@
 #include "common/runtime/StateReset.h"
 
 VornInfoArray g_VornInfo;
-VornInfoArray g_VornInfoEdit;
+WorkingCopy<VornInfoArray> g_VornInfoEdit;
 
 namespace {
 const StateReset::Group kVornReset([] {
     StateReset::Renew(g_VornInfo);
-    StateReset::Renew(g_VornInfoEdit);
+    g_VornInfoEdit.Renew();
 });
 }  // namespace
 

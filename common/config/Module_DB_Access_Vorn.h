@@ -62,7 +62,7 @@ using VornInfoArray = std::array<VornInfo, Module_DB_Access::kMaxZelm>;
 
 extern VornInfoArray g_VornInfo;
 // The setup program's working copy; the main client never fills it.
-extern VornInfoArray g_VornInfoEdit;
+extern WorkingCopy<VornInfoArray> g_VornInfoEdit;
 
 namespace Module_DB_Access {
 

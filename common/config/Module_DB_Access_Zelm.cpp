@@ -16,14 +16,14 @@
 #include <optional>
 
 ZelmInfoArray g_ZelmInfo;
-ZelmInfoArray g_ZelmInfoEdit;
+WorkingCopy<ZelmInfoArray> g_ZelmInfoEdit;
 int16_t g_HighestZelmNum = 0;
 int16_t g_MaxZelmChannels = 0;
 
 namespace {
 const StateReset::Group kZelmReset([] {
     StateReset::Renew(g_ZelmInfo);
-    StateReset::Renew(g_ZelmInfoEdit);
+    g_ZelmInfoEdit.Renew();
     g_HighestZelmNum = 0;
     g_MaxZelmChannels = 0;
 });

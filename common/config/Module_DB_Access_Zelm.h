@@ -4,6 +4,7 @@
 // Vorn-family columns (Module_DB_Access_Vorn.h).
 #pragma once
 
+#include "common/config/WorkingCopy.h"
 #include "platform/db/Value.h"
 
 #include <array>
@@ -152,7 +153,7 @@ using ZelmInfoArray = std::array<ZelmInfo, Module_DB_Access::kMaxZelm>;
 
 extern ZelmInfoArray g_ZelmInfo;
 // The setup program's working copy; the main client never fills it.
-extern ZelmInfoArray g_ZelmInfoEdit;
+extern WorkingCopy<ZelmInfoArray> g_ZelmInfoEdit;
 // iZelm_Num of the highest recorder with an address; 0 when none.
 extern int16_t g_HighestZelmNum;
 // The largest channel count among recorders with an address; 0 when none.

@@ -4,6 +4,7 @@
 
 #include "common/config/Module_DB_Access_EventTrigger.h"
 #include "common/config/Module_DB_Access_ListenServer.h"
+#include "common/config/Module_DB_Access_Zelm.h"
 #include "common/notify/EventActions.h"
 #include "common/notify/Module_PublicFunction_SendQueue.h"
 #include "common/runtime/AppGlobals.h"

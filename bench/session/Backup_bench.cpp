@@ -13,7 +13,9 @@
 //   turn as the recorder's channels arrive, and closes them. "ours_ms" is
 //   the processor time of the AVI maker's thread, which takes the frames
 //   from the receive caches and writes them, "plain_ms" the bare thread's,
-//   "ratio" ours over plain (goal at most 1.10). The maker's thread also
+//   "ratio" ours over plain (goal at most 1.10); "waits" how often the
+//   maker's thread gave the processor up (its voluntary context switches:
+//   sleeps for frames and waits for locks). The maker's thread also
 //   pays for the receive: taking each frame from its cache and waking the
 //   receiver when it frees room (the receiver's message pump runs on the
 //   thread that sends to it). So the same iteration also times the AVI
@@ -52,22 +54,41 @@ using namespace std::chrono_literals;
 constexpr int64_t kRange = 120;  // seconds of recording copied
 const std::vector<int> kChannels = {1, 2, 3, 4};
 
-// The processor time a thread of this process named `name` has had, in
-// seconds (the scheduler's count, nanoseconds); 0 when there is none.
-double ThreadCpuSeconds(const std::string& name) {
+// The sum of `read(folder)` over the threads of this process named `name`
+// (their folders under /proc/self/task).
+template <class Read>
+double OverThreadsNamed(const std::string& name, Read read) {
     double total = 0;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
         std::ifstream comm(task.path() / "comm");
         std::string n;
         std::getline(comm, n);
-        if (n != name) continue;
-        std::ifstream stat(task.path() / "schedstat");
-        double ns = 0;
-        stat >> ns;
-        total += ns * 1e-9;
+        if (n == name) total += read(task.path());
     }
     return total;
+}
+
+// The processor time a thread of this process named `name` has had, in
+// seconds (the scheduler's count, nanoseconds); 0 when there is none.
+double ThreadCpuSeconds(const std::string& name) {
+    return OverThreadsNamed(name, [](const fs::path& task) {
+        std::ifstream stat(task / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        return ns * 1e-9;
+    });
+}
+
+// How often the threads of this process named `name` gave the processor up
+// to wait (their voluntary context switches).
+double ThreadWaits(const std::string& name) {
+    return OverThreadsNamed(name, [](const fs::path& task) {
+        std::ifstream status(task / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(24));
+        return 0.0;
+    });
 }
 
 double OwnThreadCpuSeconds() {
@@ -262,7 +283,7 @@ void BM_BackupExport(benchmark::State& state) {
         state.SkipWithError("the recorder's service did not come up");
         return;
     }
-    double seconds = 0, makerCpu = 0, writerCpu = 0, plainCpu = 0;
+    double seconds = 0, makerCpu = 0, makerWaits = 0, writerCpu = 0, plainCpu = 0;
     uint64_t bytes = 0;
     int runs = 0;
     bool same = true;
@@ -270,7 +291,7 @@ void BM_BackupExport(benchmark::State& state) {
         Folder folder(database ? "bench-bkp-db" : "bench-bkp-avi");
         sink.avi.clear();
         sink.database.clear();
-        const double cpu0 = ThreadCpuSeconds("AVIMaker");
+        const double cpu0 = ThreadCpuSeconds("AVIMaker"), waits0 = ThreadWaits("AVIMaker");
         const auto t0 = std::chrono::steady_clock::now();
         const std::string command = Command(kRecorded, kRecorded + kRange, folder.path.string());
         const long started = database ? control->StartBackupDatabase(service, command)
@@ -290,6 +311,7 @@ void BM_BackupExport(benchmark::State& state) {
         bytes += FolderBytes(folder.path);
         if (!database) {
             makerCpu += ThreadCpuSeconds("AVIMaker") - cpu0;
+            makerWaits += ThreadWaits("AVIMaker") - waits0;
             bool sameBytes = false;
             writerCpu += WriterWrite(folder.path, &sameBytes);
             same = same && sameBytes;
@@ -300,6 +322,7 @@ void BM_BackupExport(benchmark::State& state) {
     state.counters["xRealTime"] = double(kRange) * runs / seconds;
     if (!database) {
         state.counters["ours_ms"] = makerCpu * 1000 / runs;
+        state.counters["waits"] = makerWaits / runs;
         state.counters["writer_ms"] = writerCpu * 1000 / runs;
         state.counters["plain_ms"] = plainCpu * 1000 / runs;
         state.counters["ratio"] = plainCpu > 0 ? makerCpu / plainCpu : 0;

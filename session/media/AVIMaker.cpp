@@ -434,7 +434,12 @@ int AVIMaker_Init(int slots) {
         m.readings.clear();
     }
     m.module = MCT_RegisterModule(kAviMakerModuleType, 0, 0);
-    MCT_SetModuleEvent(m.module, &m.wake);
+    // Woken by a hook, which the sender runs once it let the module's queue
+    // go, not by an attached event, which it releases while holding the
+    // queue: the thread it woke went straight for the queue, found it still
+    // held and slept a second time, for nearly every message the caches sent.
+    MCT_SetModuleHook(
+        m.module, [](void* wake) { static_cast<rt::Semaphore*>(wake)->Release(); }, &m.wake);
     m.wake.Drain();
     m.quit.store(false);
     m.thread = std::thread(AVIMaker_MainThread);
@@ -456,7 +461,7 @@ int AVIMaker_Shutdown() {
         AVIMaker_Release(static_cast<int>(i));
     }
     AviFile_Shutdown();
-    MCT_SetModuleEvent(m.module, nullptr);
+    MCT_SetModuleHook(m.module, nullptr, nullptr);
     MCT_UnregisterModule(m.module);
     m.module = 0;
     MCT_Destroy();

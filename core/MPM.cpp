@@ -695,11 +695,14 @@ int WithMediaSession(int mediaSessionId, Fn fn) {
     return fn(ms);
 }
 
-// Changes a writer half's count of blocks it holds.
+// Changes a writer half's count of blocks it holds. The caller holds the
+// media session's lock, as every change of a writer half's count does (the
+// take here, the commit and the release of its frames through its own media
+// session) and the unregistration that reads it: the cache's lock is not
+// needed for it, and a frame taken block by block no longer pays it a block.
 void AdjustHeldBlocks(int frameSessionId, int delta) {
     FrameSession* s = mp_GetSession(frameSessionId);
     if (!s || !s->cache) return;
-    auto lk = mp_CacheLock(s->cache);
     if (delta > 0)
         s->subResCount += static_cast<uint32_t>(delta);
     else

@@ -147,6 +147,14 @@ void FreeAllReady(FrameCache* c) {
     while (FrameNode* n = c->readyList.Front()) mp_FreeNode(c, n);
 }
 
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_owner = 0;
+[[gnu::tls_model("initial-exec")]] thread_local bool t_ownerLost = false;
+
+int OwnerLost() {
+    if (t_owner) t_ownerLost = true;
+    return MP_ERR_SESSION_FREE;
+}
+
 // Runs `fn(cache, session)` with the session's cache locked, after the
 // checks every node operation makes.
 template <class Fn>
@@ -154,12 +162,12 @@ int WithSession(int sessionId, Fn fn) {
     if (!Started()) return MP_ERR_NOT_STARTED;
     FrameSession* s = mp_GetSession(sessionId);
     if (!s) return MP_ERR_BAD_ARG;
-    if (s->state == MP_SESSION_FREE) return MP_ERR_SESSION_FREE;
+    if (s->state == MP_SESSION_FREE) return OwnerLost();
     FrameCache* c = s->cache;
-    if (!c) return MP_NOTHING;
+    if (!c) return t_owner ? OwnerLost() : MP_NOTHING;
     const mp_PostScope posts;  // readers' messages leave once the lock is let go
     std::lock_guard lk(*c->lock);
-    if (s->state == MP_SESSION_FREE || s->cache != c) return MP_ERR_SESSION_FREE;
+    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) return OwnerLost();
     return fn(c, s);
 }
 
@@ -416,6 +424,40 @@ FrameSession* mp_GetSession(int sessionId) {
 
 std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) {
     return std::unique_lock<rt::Mutex>(*c->lock);
+}
+
+void mp_SetOwner(int sessionId, uint64_t owner) {
+    FrameSession* s = mp_GetSession(sessionId);
+    if (!s || !s->cache) return;
+    std::lock_guard lk(*s->cache->lock);
+    s->owner = owner;
+}
+
+mp_OwnerScope::mp_OwnerScope(uint64_t owner) {
+    t_owner = owner;
+    t_ownerLost = false;
+}
+
+mp_OwnerScope::~mp_OwnerScope() {
+    t_owner = 0;
+}
+
+bool mp_OwnerScope::Lost() {
+    return t_ownerLost;
+}
+
+std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s) {
+    FrameCache* c = s->state == MP_SESSION_FREE ? nullptr : s->cache;
+    if (!c) {
+        OwnerLost();
+        return {};
+    }
+    std::unique_lock lk(*c->lock);
+    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) {
+        OwnerLost();
+        return {};
+    }
+    return lk;
 }
 
 const FrameCacheHooks& mp_DefaultHooks() {

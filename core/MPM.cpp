@@ -28,21 +28,6 @@ using mp_list::DList;
 // processor's cache and the process's resident set, where a list of every
 // unit would walk the whole table (over 100 MB for the video blocks)
 // before it reused one.
-// The unit after `t` in its chain or free list. Units taken together lie
-// side by side in their table mostly (a frame's blocks are given back in
-// chain order and taken again in that order), so the walk guesses the
-// neighbour: on a right guess the processor goes on with an address it has
-// not had to load, where each step of the walk would otherwise wait for the
-// link read just before it. The barrier keeps the compiler from folding
-// the guess into the link it was checked against.
-template <class T>
-[[gnu::always_inline]] inline T* Following(T* t) {
-    T* next = t->next;
-    T* guess = t + 1;
-    if (next != guess) return next;
-    asm("" : "+r"(guess));
-    return guess;
-}
 
 template <class T>
 struct UnitPool {
@@ -83,7 +68,7 @@ struct UnitPool {
         uint32_t n = 0;
         T* t = head;
         for (; n < count && t; ++n) {
-            T* following = Following(t);
+            T* following = mpm_Following(t);
             t->next = nullptr;
             t->prev = nullptr;
             t->state = state;
@@ -280,7 +265,7 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
     const uint32_t total = pool.total;
     uint32_t n = 0;
     for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = Following(b);
+        MediaBlock* following = mpm_Following(b);
         fn(b);
         ++n;
         b = following;

@@ -260,11 +260,10 @@ TEST_F(FrameCacheTest, SessionsThatStillHoldSomethingCannotLeave) {
 // calls inside an owner scope act only on those, so a session record that
 // became another registration's (or went) is found gone, not acted on.
 TEST_F(FrameCacheTest, CallsInAnOwnerScopeActOnlyOnSessionsOfThatRegistration) {
-    int cache = MakeCache(4);
-    int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);
-    int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
-    mp_SetOwner(w, 7);
-    mp_SetOwner(r, 7);
+    const int cache = MakeCache(4);
+    const int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY),
+              r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+    for (int half : {w, r}) mp_SetOwner(half, 7);
     uint32_t len = 4;
     void* buf = nullptr;
     {

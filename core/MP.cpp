@@ -45,6 +45,15 @@ struct MpModule {
     rt::Mutex cacheListLock{"MP_BaseCacheMutex"};
     rt::Mutex sessionListLock{"MP_BaseCacheMutex"};
     rt::Mutex msgLock{"MP_MsgNodeMutex"};
+    // Sessions in some message queue, changed under the message lock. A
+    // party that gave units back reads it without that lock: with nobody
+    // waiting anywhere there is nobody to post to, and most releases of a
+    // running stream find it so. A waiter joins its queue before it looks
+    // for units again under the lock that guards them (the cache's lock for
+    // nodes, the media lock for blocks), and the releaser reads the count
+    // after it gave its units back under that same lock, so either the
+    // waiter finds the units or the releaser finds the waiter.
+    std::atomic<uint32_t> waiting{0};
 };
 
 std::mutex g_startLock;
@@ -138,6 +147,14 @@ void FreeAllReady(FrameCache* c) {
     while (FrameNode* n = c->readyList.Front()) mp_FreeNode(c, n);
 }
 
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_owner = 0;
+[[gnu::tls_model("initial-exec")]] thread_local bool t_ownerLost = false;
+
+int OwnerLost() {
+    if (t_owner) t_ownerLost = true;
+    return MP_ERR_SESSION_FREE;
+}
+
 // Runs `fn(cache, session)` with the session's cache locked, after the
 // checks every node operation makes.
 template <class Fn>
@@ -145,12 +162,12 @@ int WithSession(int sessionId, Fn fn) {
     if (!Started()) return MP_ERR_NOT_STARTED;
     FrameSession* s = mp_GetSession(sessionId);
     if (!s) return MP_ERR_BAD_ARG;
-    if (s->state == MP_SESSION_FREE) return MP_ERR_SESSION_FREE;
+    if (s->state == MP_SESSION_FREE) return OwnerLost();
     FrameCache* c = s->cache;
-    if (!c) return MP_NOTHING;
+    if (!c) return t_owner ? OwnerLost() : MP_NOTHING;
     const mp_PostScope posts;  // readers' messages leave once the lock is let go
     std::lock_guard lk(*c->lock);
-    if (s->state == MP_SESSION_FREE || s->cache != c) return MP_ERR_SESSION_FREE;
+    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) return OwnerLost();
     return fn(c, s);
 }
 
@@ -409,6 +426,40 @@ std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) {
     return std::unique_lock<rt::Mutex>(*c->lock);
 }
 
+void mp_SetOwner(int sessionId, uint64_t owner) {
+    FrameSession* s = mp_GetSession(sessionId);
+    if (!s || !s->cache) return;
+    std::lock_guard lk(*s->cache->lock);
+    s->owner = owner;
+}
+
+mp_OwnerScope::mp_OwnerScope(uint64_t owner) {
+    t_owner = owner;
+    t_ownerLost = false;
+}
+
+mp_OwnerScope::~mp_OwnerScope() {
+    t_owner = 0;
+}
+
+bool mp_OwnerScope::Lost() {
+    return t_ownerLost;
+}
+
+std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s) {
+    FrameCache* c = s->state == MP_SESSION_FREE ? nullptr : s->cache;
+    if (!c) {
+        OwnerLost();
+        return {};
+    }
+    std::unique_lock lk(*c->lock);
+    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) {
+        OwnerLost();
+        return {};
+    }
+    return lk;
+}
+
 const FrameCacheHooks& mp_DefaultHooks() {
     return kDefaultHooks;
 }
@@ -477,9 +528,22 @@ bool mp_Holds(const FrameSession* r, const FrameNode* n) {
     return false;
 }
 
+namespace {
+// The session leaves the queue it waits in (message lock held).
+void LeaveQueueLocked(FrameSession* s) {
+    if (!s->msgQueue) return;
+    s->msgQueue->Remove(s);
+    s->msgQueue = nullptr;
+    g_mod->waiting.fetch_sub(1, std::memory_order_relaxed);
+}
+}  // namespace
+
 void mp_QueueWaiter(FrameSession* s, MessageQueue* q, uint16_t msgId) {
     std::lock_guard lk(g_mod->msgLock);
-    if (s->msgQueue) s->msgQueue->Remove(s);
+    if (s->msgQueue)
+        s->msgQueue->Remove(s);
+    else
+        g_mod->waiting.fetch_add(1, std::memory_order_relaxed);
     s->pendingMsg = msgId;
     q->PushBack(s);
     s->msgQueue = q;
@@ -487,8 +551,7 @@ void mp_QueueWaiter(FrameSession* s, MessageQueue* q, uint16_t msgId) {
 
 void mp_LeaveQueue(FrameSession* s) {
     std::lock_guard lk(g_mod->msgLock);
-    if (s->msgQueue) s->msgQueue->Remove(s);
-    s->msgQueue = nullptr;
+    LeaveQueueLocked(s);
     s->pendingMsg = 0;
 }
 
@@ -517,6 +580,9 @@ thread_local std::vector<DeferredPost> t_deferred;
 }  // namespace
 
 int mp_PostPending(FrameSession* s) {
+    // A session that asked for no messages never gets one (its notify
+    // module is set at registration, under the cache's lock the caller holds).
+    if (s->notifyModule == 0) return MP_OK;
     std::lock_guard lk(g_mod->msgLock);
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
     if (t_postDepth > 0) {
@@ -560,16 +626,14 @@ void DropSilentWaiters(MessageQueue* q, bool fromHead) {
     for (;;) {
         FrameSession* s = fromHead ? q->Front() : q->Back();
         if (!s || s->notifyModule != 0) return;
-        q->Remove(s);
-        s->msgQueue = nullptr;
+        LeaveQueueLocked(s);
         s->pendingMsg = 0;
     }
 }
 
 bool PostAndLeave(MessageQueue* q, FrameSession* s) {
     if (!mp_PostMessage(s->notifyModule, s->pendingMsg, s->userData)) return false;
-    q->Remove(s);
-    s->msgQueue = nullptr;
+    LeaveQueueLocked(s);
     s->pendingMsg = 0;
     return true;
 }
@@ -594,11 +658,13 @@ int PostLastLocked(MessageQueue* q) {
 }  // namespace
 
 int mp_PostLastWaiter(MessageQueue* q) {
+    if (g_mod->waiting.load(std::memory_order_relaxed) == 0) return MP_ERR_POST_FAILED;
     std::lock_guard lk(g_mod->msgLock);
     return PostLastLocked(q);
 }
 
 int mp_PostPoolThenLastWaiter(MessageQueue* pool, uint32_t (*freeUnits)(), MessageQueue* cache) {
+    if (g_mod->waiting.load(std::memory_order_relaxed) == 0) return MP_ERR_POST_FAILED;
     std::lock_guard lk(g_mod->msgLock);
     if (!pool->Empty()) PostFromHeadLocked(pool, freeUnits());
     return PostLastLocked(cache);

@@ -28,21 +28,6 @@ using mp_list::DList;
 // processor's cache and the process's resident set, where a list of every
 // unit would walk the whole table (over 100 MB for the video blocks)
 // before it reused one.
-// The unit after `t` in its chain or free list. Units taken together lie
-// side by side in their table mostly (a frame's blocks are given back in
-// chain order and taken again in that order), so the walk guesses the
-// neighbour: on a right guess the processor goes on with an address it has
-// not had to load, where each step of the walk would otherwise wait for the
-// link read just before it. The barrier keeps the compiler from folding
-// the guess into the link it was checked against.
-template <class T>
-[[gnu::always_inline]] inline T* Following(T* t) {
-    T* next = t->next;
-    T* guess = t + 1;
-    if (next != guess) return next;
-    asm("" : "+r"(guess));
-    return guess;
-}
 
 template <class T>
 struct UnitPool {
@@ -83,7 +68,7 @@ struct UnitPool {
         uint32_t n = 0;
         T* t = head;
         for (; n < count && t; ++n) {
-            T* following = Following(t);
+            T* following = mpm_Following(t);
             t->next = nullptr;
             t->prev = nullptr;
             t->state = state;
@@ -166,13 +151,21 @@ inline constexpr int16_t kSessionReader = 33;
 inline constexpr int kHalfAudio = 1;
 inline constexpr int kHalfVideo = 2;
 
+// The lock orders registration and unregistration; the data operations
+// take none of their own: they read the record as its registration
+// published it (`serial`, non-zero while registered, stored last) and act
+// on its halves only as long as those are still of that registration (the
+// halves carry it as their owner, checked under their cache's lock). A data
+// operation that races the session's unregistration so answers as one after
+// it, as under a lock of the session, without a lock round of its own.
 struct MediaSession : mp_list::DLink<> {
     uint32_t id = 0;
     std::unique_ptr<rt::Mutex> lock;  // "MPMmutexS" + id
-    int16_t state = 0;
-    int audioSession = 0;
-    int videoSession = 0;
-    MediaCache* cache = nullptr;
+    std::atomic<int16_t> state{0};
+    std::atomic<int> audioSession{0};
+    std::atomic<int> videoSession{0};
+    std::atomic<MediaCache*> cache{nullptr};
+    std::atomic<uint64_t> serial{0};
 };
 
 struct MpmModule {
@@ -225,6 +218,7 @@ struct MpmModule {
     UnitPool<VideoFrameRecord> frames;
     Area audioData, videoData;
     uint32_t reservedVideoNodes = 0;
+    uint64_t lastSerial = 0;  // of the last registration (API lock)
     MessageQueue audioWaiters, videoWaiters;
     rt::Mutex baseLock{"MPM_BaseMutex"};
     rt::Mutex mediaLock{"MPM_MediaMutex"};
@@ -271,7 +265,7 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
     const uint32_t total = pool.total;
     uint32_t n = 0;
     for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = Following(b);
+        MediaBlock* following = mpm_Following(b);
         fn(b);
         ++n;
         b = following;
@@ -605,6 +599,7 @@ void ClearStatistics(MediaCache* mc) {
 }
 
 void FreeSessionRecord(MediaSession* ms) {
+    ms->serial.store(0, std::memory_order_release);
     ms->state = 0;
     ms->audioSession = 0;
     ms->videoSession = 0;
@@ -655,6 +650,10 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
         mc->writerStart = rt::GetClock().Now();
         mc->writerStartCount = rt::GetClock().Monotonic().count();
     }
+    const uint64_t serial = ++g_mpm->lastSerial;
+    for (int half : {ms->audioSession.load(), ms->videoSession.load()})
+        if (half) mp_SetOwner(half, serial);
+    ms->serial.store(serial, std::memory_order_release);
     return static_cast<int>(ms->id);
 }
 
@@ -676,41 +675,56 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
         if (result == 0) ms->videoSession = 0;
     }
     if (!ms->audioSession && !ms->videoSession) {
-        if (ms->cache) ClearStatistics(ms->cache);
+        if (MediaCache* mc = ms->cache) ClearStatistics(mc);
         FreeSessionRecord(ms);
     }
     return result;
 }
 
-// Runs `fn(session)` under the media session's lock, after the checks every
-// data operation makes.
+// Runs `fn(session)` for the registration the media session holds, after
+// the checks every data operation makes (see MediaSession): what `fn` does
+// to the frame sessions acts only on those of that registration, and a
+// session found gone on the way answers -1, as a free one does.
 template <class Fn>
 int WithMediaSession(int mediaSessionId, Fn fn) {
     if (!MpmStarted()) return -2;
     MediaSession* ms = GetMediaSession(mediaSessionId);
     if (!ms) return -1;
+    const uint64_t serial = ms->serial.load(std::memory_order_acquire);
+    if (!serial) return -1;
     const mp_PostScope posts;  // readers' messages leave once the locks are let go
-    std::lock_guard lk(*ms->lock);
+    const mp_OwnerScope owner(serial);
     if (ms->state != kSessionReader && ms->state != kSessionWriter) return -1;
-    return fn(ms);
+    const int r = fn(ms);
+    return mp_OwnerScope::Lost() ? -1 : r;
 }
 
-// Changes a writer half's count of blocks it holds.
-void AdjustHeldBlocks(int frameSessionId, int delta) {
+// Changes a writer half's count of blocks it holds; false when the half is
+// gone (see WithMediaSession).
+bool AdjustHeldBlocks(int frameSessionId, int delta) {
     FrameSession* s = mp_GetSession(frameSessionId);
-    if (!s || !s->cache) return;
-    auto lk = mp_CacheLock(s->cache);
+    if (!s) return false;
+    const auto lk = mp_LockOwned(s);
+    if (!lk.owns_lock()) return false;
     if (delta > 0)
         s->subResCount += static_cast<uint32_t>(delta);
     else
         SubtractCount(s->subResCount, static_cast<uint32_t>(-delta));
+    return true;
 }
 
 void RunSendWriterMessages(int frameSessionId) {
     FrameSession* s = mp_GetSession(frameSessionId);
-    if (!s || !s->cache) return;
-    auto lk = mp_CacheLock(s->cache);
-    s->cache->hooks.sendWriterMessages(s->cache);
+    if (!s) return;
+    const auto lk = mp_LockOwned(s);
+    if (lk.owns_lock()) s->cache->hooks.sendWriterMessages(s->cache);
+}
+
+// Blocks taken for a writer half found gone go back to their pool.
+int GiveBackTaken(UnitPool<MediaBlock>& pool, uint32_t state, MediaBlock* const* blocks, uint32_t n) {
+    std::lock_guard lk(g_mpm->mediaLock);
+    for (uint32_t i = 0; i < n; ++i) ReturnBlockLocked(pool, blocks[i], state, state);
+    return -1;
 }
 
 // A writer takes an empty block; with the pool empty it waits in the
@@ -721,14 +735,15 @@ int WriterTakeBlock(UnitPool<MediaBlock>& pool, uint32_t state, int frameSession
     if (!b) {
         FrameSession* s = mp_GetSession(frameSessionId);
         {
-            auto lk = mp_CacheLock(s->cache);
+            const auto lk = mp_LockOwned(s);
+            if (!lk.owns_lock()) return -1;
             s->cache->hooks.writerMessage(s->cache, s, 2);
         }
         b = TakeBlock(pool, state);
         if (!b) return 1;
         mp_LeaveQueue(s);
     }
-    AdjustHeldBlocks(frameSessionId, 1);
+    if (!AdjustHeldBlocks(frameSessionId, 1)) return GiveBackTaken(pool, state, &b, 1);
     *out = b;
     return 0;
 }
@@ -747,7 +762,7 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
         *taken = r == 0 ? 1 : 0;
         return r;
     }
-    AdjustHeldBlocks(frameSessionId, static_cast<int>(n));
+    if (!AdjustHeldBlocks(frameSessionId, static_cast<int>(n))) return GiveBackTaken(pool, state, out, n);
     *taken = n;
     return 0;
 }
@@ -963,14 +978,16 @@ int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
         // Counted before the commit: from then on a reader may free it.
         uint32_t bytes = 0;
         ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += UsableBytes(b); });
+        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
         uint32_t length = 0;
         void* buffer = block;
         const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
         if (r != MP_OK && r != MP_OVERWRITTEN) return r;
         const int c = MP_UnLockMemory(ms->audioSession, block);
         if (c != MP_OK) return c;
-        ms->cache->audioEntries.fetch_add(1, std::memory_order_relaxed);
-        ms->cache->audioBytes.fetch_add(bytes, std::memory_order_relaxed);
+        if (!mc) return 0;
+        mc->audioEntries.fetch_add(1, std::memory_order_relaxed);
+        mc->audioBytes.fetch_add(bytes, std::memory_order_relaxed);
         return 0;
     });
 }
@@ -1025,7 +1042,8 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
         VideoFrameRecord* f = TakeFrame();
         if (!f) {
             FrameSession* s = mp_GetSession(ms->videoSession);
-            auto lk = mp_CacheLock(s->cache);
+            const auto lk = mp_LockOwned(s);
+            if (!lk.owns_lock()) return -1;
             s->cache->hooks.writerMessage(s->cache, s, 1);
             return 1;
         }
@@ -1045,11 +1063,13 @@ int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
         if (!frame || !ms->videoSession) return -1;
         // Read before the commit: from then on a reader may free the frame.
         const uint32_t bytes = frame->totalBytes;
+        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
         const int r = MP_UnLockMemory(ms->videoSession, frame);
         if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
         if (r != MP_OK) return r;
-        ms->cache->videoFrames.fetch_add(1, std::memory_order_relaxed);
-        ms->cache->videoBytes.fetch_add(bytes, std::memory_order_relaxed);
+        if (!mc) return 0;
+        mc->videoFrames.fetch_add(1, std::memory_order_relaxed);
+        mc->videoBytes.fetch_add(bytes, std::memory_order_relaxed);
         return 0;
     });
 }
@@ -1072,7 +1092,7 @@ int MPM_PutBackVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
 int MPM_SetReaderHolds(int mediaSessionId, uint32_t count) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (ms->state != kSessionReader) return -1;
-        for (int half : {ms->videoSession, ms->audioSession})
+        for (int half : {ms->videoSession.load(), ms->audioSession.load()})
             if (half && MP_SetReaderHolds(half, count) != MP_OK) return -1;
         return 0;
     });
@@ -1082,7 +1102,8 @@ int MPM_CheckVideoKeyFrame(int mediaSessionId) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (ms->state != kSessionReader || !ms->videoSession) return -1;
         FrameSession* s = mp_GetSession(ms->videoSession);
-        auto lk = mp_CacheLock(s->cache);
+        const auto lk = mp_LockOwned(s);
+        if (!lk.owns_lock()) return -1;
         for (FrameNode* n = s->next; n && n->state == MP_NODE_READY; n = s->cache->readyList.Next(n))
             if (IsKeyFrame(n)) return MPM_KEY_FRAME_WAITING;
         return 0;
@@ -1095,7 +1116,8 @@ int MPM_GetVideoSkips(int mediaSessionId) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (ms->state != kSessionReader || !ms->videoSession) return -1;
         FrameSession* s = mp_GetSession(ms->videoSession);
-        auto lk = mp_CacheLock(s->cache);
+        const auto lk = mp_LockOwned(s);
+        if (!lk.owns_lock()) return -1;
         return static_cast<int>(s->skips & 0x7FFFFFFF);
     });
 }

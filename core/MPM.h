@@ -73,6 +73,23 @@ static_assert(sizeof(MediaBlock) == 64);
 using AudioBlock = MediaBlock;
 using VideoBlock = MediaBlock;
 
+// The unit (block or frame record) after `t` in its chain or a pool's free
+// list. Units taken together lie side by side in their table mostly (a
+// frame's blocks are given back in chain order and taken again in that
+// order), so a walk guesses the neighbour: on a right guess the processor
+// goes on with an address it has not had to load, where each step of the
+// walk would otherwise wait for the link read just before it. The barrier
+// keeps the compiler from folding the guess into the link it was checked
+// against.
+template <class T>
+[[gnu::always_inline]] inline T* mpm_Following(T* t) {
+    T* next = t->next;
+    T* guess = t + 1;
+    if (next != guess) return next;
+    asm("" : "+r"(guess));
+    return guess;
+}
+
 // One video frame: a chain of video blocks from `firstBlock`.
 struct VideoFrameRecord {
     uint8_t frameType;  // MPM_KEY_FRAME for a key frame

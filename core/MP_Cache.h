@@ -71,6 +71,9 @@ struct FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
     FrameNode* next = nullptr;
     FrameCache* cache = nullptr;
     MessageQueue* msgQueue = nullptr;  // the message queue it waits in
+    // The registration of the module built on the caches that this session
+    // is a half of (0 for none): see mp_OwnerScope.
+    uint64_t owner = 0;
 };
 
 struct FrameCacheHooks {
@@ -158,6 +161,34 @@ int mp_PostLastWaiter(MessageQueue* q);
 // there), then the last session of `cache` as mp_PostLastWaiter, whose result it answers. `freeUnits` may
 // take only an innermost lock.
 int mp_PostPoolThenLastWaiter(MessageQueue* pool, uint32_t (*freeUnits)(), MessageQueue* cache);
+
+// Marks session `sessionId` as a half of registration `owner` (under its
+// cache's lock). A module that keeps records of its own over the caches'
+// sessions (the media pools) then works on them without a lock of its own
+// around the caches' calls: its calls made inside an owner scope act only on
+// a session still of that registration, so a call that races the session's
+// unregistration, and a record that is another registration's by then,
+// find it gone instead of acting on the other one.
+void mp_SetOwner(int sessionId, uint64_t owner);
+
+// While one lives on a thread, the node calls (MP_TryLockMemory,
+// MP_UnLockMemory, MP_PutBackMemory, MP_SetReaderHolds, MP_ReleaseMemory) and
+// mp_LockOwned act only on a session whose owner is `owner`; a call that
+// finds it otherwise answers MP_ERR_SESSION_FREE and Lost() turns true.
+class mp_OwnerScope {
+public:
+    explicit mp_OwnerScope(uint64_t owner);
+    ~mp_OwnerScope();
+    mp_OwnerScope(const mp_OwnerScope&) = delete;
+    mp_OwnerScope& operator=(const mp_OwnerScope&) = delete;
+    // Whether a call inside the scope found its session gone.
+    static bool Lost();
+};
+
+// The lock of `s`'s cache, held when `s` is still the session of the owner
+// scope's registration (or no scope lives); not held otherwise (Lost() is
+// then true).
+std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s);
 
 // Posts `msgId` with the 4-byte user data to `module` through the module
 // message framework (sender and destination are both `module`). True when

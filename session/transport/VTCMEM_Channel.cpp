@@ -213,7 +213,8 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
     ch->pieces.push_back({const_cast<uint8_t*>(headBytes), head});
     uint32_t total = head;
     uint32_t counted = 0;
-    for (MediaBlock* b = first; b && (maxBlocks == 0 || counted < maxBlocks); b = b->next, ++counted) {
+    for (MediaBlock* b = first; b && (maxBlocks == 0 || counted < maxBlocks);
+         b = mpm_Following(b), ++counted) {
         if (b->used == 0 || !b->dataStart) continue;
         AppendPiece(ch->pieces, b->dataStart, b->used);
         total += b->used;

@@ -113,7 +113,11 @@ struct MemChannel {
     uint8_t batchHeads[memch::kBatchUnits][memch::kUnitHeadBytes] = {};
     VideoFrameRecord* batchFrames[memch::kBatchUnits] = {};
     MediaBlock* batchAudio[memch::kBatchUnits] = {};
-    MediaBlock* fill = nullptr;  // the video block being filled; the blocks taken after it follow
+    // The rooms of the video blocks taken for the frame being received (their
+    // data areas, as many bytes as each receives), joined where they follow
+    // each other in memory: a read's rooms are these past the bytes already
+    // come, so the blocks' headers are walked once a take, not once a read.
+    std::vector<MemIoPiece> frameRooms;
     bool sendPending = false;
     bool closeAfterSend = false;  // closed while a unit was on its way out
     uint8_t sendBuf[128] = {};

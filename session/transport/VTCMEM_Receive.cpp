@@ -86,12 +86,16 @@ void VideoTakeFrame(MemChannel* ch) {
 
 // Takes the blocks that the rest of the frame needs (as many as the pool
 // has now, at least one) and receives into all of them with one read: a
-// frame costs a read per arrival, not one per block.
+// frame costs a read per arrival, not one per block. Each block is marked
+// with the bytes it is to receive as it is chained: the writer holds the
+// frame until all have come (a frame that fails on the way goes back with
+// its blocks), and the reads then fill the rooms without walking the
+// blocks again.
 void VideoTakeBlock(MemChannel* ch) {
     MemConnection* c = ch->connection;
     const uint32_t rest = ch->vrec.totalBytes - ch->received;
     uint32_t room = 0;
-    MediaBlock* first = nullptr;
+    ch->frameRooms.clear();
     while (room < rest) {
         // Blocks are taken in batches: one lock round for many blocks.
         VideoBlock* got[kBlockBatch];
@@ -106,8 +110,9 @@ void VideoTakeBlock(MemChannel* ch) {
         }
         for (uint32_t i = 0; i < taken; ++i) {
             VideoBlock* b = got[i];
+            const uint32_t bytes = std::min(b->capacity, rest - room);
             b->dataStart = b->data;
-            b->used = 0;
+            b->used = bytes;
             b->next = b->prev = nullptr;
             b->mediaWord[0] = ch->vrec.firstBlockWord;
             b->mediaByte[kLastBlockByte] = 0;
@@ -119,34 +124,35 @@ void VideoTakeBlock(MemChannel* ch) {
             }
             ch->block = b;  // the last block taken
             ++ch->frame->blockCount;
-            if (!first) first = b;
-            room += b->capacity;
+            AppendPiece(ch->frameRooms, b->data, bytes);
+            room += bytes;
         }
     }
-    if (!first) {
+    if (room == 0) {
         ch->progress = PWaitVideoBlock;
         return;
     }
-    ch->fill = first;
     ch->progress = PReceiving;
-    ch->pieceWant = std::min(room, rest);
+    ch->pieceWant = room;
     c->rxState = RxData;
     c->rxGot = 0;
     PostBlocksReceive(ch);
 }
 
-// Receives the rest of the piece into the block being filled and those after it.
+// Receives the rest of the piece: the frame's rooms past the bytes come.
 void PostBlocksReceive(MemChannel* ch) {
     MemConnection* c = ch->connection;
-    const uint32_t want = ch->pieceWant - c->rxGot;
     c->rxRooms.clear();
-    uint32_t left = want;
-    for (MediaBlock* b = ch->fill; b && left > 0; b = b->next) {
-        const uint32_t n = std::min(left, b->capacity - b->used);
-        AppendPiece(c->rxRooms, b->dataStart + b->used, n);
-        left -= n;
+    uint32_t skip = c->rxGot;
+    for (const MemIoPiece& r : ch->frameRooms) {
+        if (skip >= r.length) {
+            skip -= r.length;
+            continue;
+        }
+        c->rxRooms.push_back({static_cast<uint8_t*>(r.data) + skip, r.length - skip});
+        skip = 0;
     }
-    c->rxWant = c->rxGot + want;
+    c->rxWant = ch->pieceWant;
     AwaitRooms(c);
 }
 
@@ -241,17 +247,11 @@ void UnitBytes(MemChannel* ch, uint32_t n) {
         return;
     }
     if (ch->frame) {
-        // The bytes fill the blocks in order.
-        for (uint32_t left = n; left > 0;) {
-            MediaBlock* f = ch->fill;
-            const uint32_t take = std::min(left, f->capacity - f->used);
-            f->used += take;
-            left -= take;
-            if (f->used == f->capacity && f->next) ch->fill = f->next;
-            if (take == 0) {
-                Malformed(c, ch, "more bytes than the blocks hold");
-                return;
-            }
+        // The bytes went into the blocks' rooms in order (their used bytes
+        // were set as they were taken).
+        if (c->rxGot > ch->pieceWant) {
+            Malformed(c, ch, "more bytes than the blocks hold");
+            return;
         }
         if (c->rxGot < ch->pieceWant) {
             PostBlocksReceive(ch);

@@ -256,6 +256,53 @@ TEST_F(FrameCacheTest, SessionsThatStillHoldSomethingCannotLeave) {
     EXPECT_EQ(MP_Destroy_Cache(cache), MP_ERR_CACHE_NOT_IN_USE);
 }
 
+// A module over the caches marks its halves with its registration; its
+// calls inside an owner scope act only on those, so a session record that
+// became another registration's (or went) is found gone, not acted on.
+TEST_F(FrameCacheTest, CallsInAnOwnerScopeActOnlyOnSessionsOfThatRegistration) {
+    const int cache = MakeCache(4);
+    const int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY),
+              r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+    for (int half : {w, r}) mp_SetOwner(half, 7);
+    uint32_t len = 4;
+    void* buf = nullptr;
+    {
+        const mp_OwnerScope other(8);
+        EXPECT_EQ(MP_TryLockMemory(w, &len, &buf), MP_ERR_SESSION_FREE);
+        EXPECT_TRUE(mp_OwnerScope::Lost());
+        EXPECT_FALSE(mp_LockOwned(mp_GetSession(r)).owns_lock());
+    }
+    EXPECT_EQ(ReadOne(r), -1);  // the refused take committed nothing
+    {
+        const mp_OwnerScope own(7);
+        EXPECT_EQ(Write(w, 5), MP_OK);
+        EXPECT_TRUE(mp_LockOwned(mp_GetSession(r)).owns_lock());
+        EXPECT_FALSE(mp_OwnerScope::Lost());
+    }
+    EXPECT_EQ(MP_UnRegisterSession(r), MP_OK);
+    {
+        const mp_OwnerScope own(7);  // the record went: gone, whoever has it next
+        void* held = nullptr;
+        EXPECT_EQ(MP_TryLockMemory(r, &len, &held), MP_ERR_SESSION_FREE);
+        EXPECT_TRUE(mp_OwnerScope::Lost());
+    }
+    int again = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+    ASSERT_GT(again, 0);
+    mp_SetOwner(again, 9);
+    {
+        const mp_OwnerScope stale(7);
+        void* held = nullptr;
+        EXPECT_EQ(MP_TryLockMemory(again, &len, &held), MP_ERR_SESSION_FREE);
+    }
+    EXPECT_EQ(Write(w, 6), MP_OK);  // outside any scope nothing is checked
+    {
+        const mp_OwnerScope own(9);
+        EXPECT_EQ(ReadOne(again), 6);
+    }
+    EXPECT_EQ(MP_UnRegisterSession(again), MP_OK);
+    EXPECT_EQ(MP_UnRegisterSession(w), MP_OK);
+}
+
 TEST_F(FrameCacheTest, APutBackNodeIsReturnedAgainByTheNextTake) {
     int cache = MakeCache(4);
     int w = MP_RegisterSessionByKind(cache, MP_WRITER, MP_WRITER_PRIORITY);

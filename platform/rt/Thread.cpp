@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -84,12 +85,20 @@ void FutexWakeOne(std::atomic<uint32_t>& word) {
 // kLongWaitCost, so a semaphore whose waits are long (a stream's frames
 // 40 ms apart, an idle worker) stops spinning after one or two and pays
 // only two clock readings a wait. A spin that failed while the count came
-// soon after the waiter slept means the releaser could not run beside it
-// (both on one processor): spinning stops for a long while.
+// soon after the waiter slept, released on the processor the waiter spun
+// on, means the releaser could not run beside it (both on one processor):
+// spinning stops for a long while. Released on another processor, the
+// count only came a little late (a releaser woken late on a busy machine):
+// that lowers the score by kLateReleaseCost, so spinning goes on while
+// most waits end within the spin. Stopping for a long while there too left
+// a decode worker whose next frame comes 5 us after its picture sleeping
+// for four pictures in ten, each sleep costing the worker and the thread
+// that wakes it more than the spin it saved.
 constexpr std::chrono::microseconds kSpinLimit{20};
 constexpr int32_t kSpinScoreMost = 8;
 constexpr int32_t kSpinScoreNeeded = 4;
 constexpr int32_t kLongWaitCost = 4;
+constexpr int32_t kLateReleaseCost = 2;
 constexpr int32_t kSpinBlockedScore = -64;
 
 // With one processor the thread that would release runs only once the
@@ -111,6 +120,10 @@ Semaphore::Semaphore(uint32_t initial, uint32_t maximum)
     : m_count(std::min(initial, std::max<uint32_t>(maximum, 1))), m_max(std::max<uint32_t>(maximum, 1)) {}
 
 void Semaphore::Release() {
+    // Before the count goes up, so the waiter that takes it sees where it
+    // was released (sched_getcpu reads the kernel's restartable-sequence
+    // area: no system call).
+    m_releaseCpu.store(sched_getcpu(), std::memory_order_relaxed);
     uint32_t c = m_count.load(std::memory_order_relaxed);
     uint32_t next = 0;
     // At the maximum the count stays as it is, but is written all the same:
@@ -152,6 +165,8 @@ bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline)
     const int32_t score = m_shortWaits.load(std::memory_order_relaxed);
     const bool spinning = score >= kSpinScoreNeeded && SpinningCanHelp();
     const bool spun = spinning && Spin(start, deadline);
+    // Where a failed spin ran, against where the count is released.
+    const int spunOn = spinning && !spun ? sched_getcpu() : -1;
     const bool got = spun || Sleep(deadline);
     // A bound shorter than the spin (a poll) says nothing of how soon the
     // count comes.
@@ -159,7 +174,9 @@ bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline)
     const bool shortWait = got && Clock::now() - start <= (spinning ? 2 * kSpinLimit : kSpinLimit);
     int32_t next = 0;
     if (spinning && !spun && shortWait)
-        next = kSpinBlockedScore;
+        next = spunOn < 0 || m_releaseCpu.load(std::memory_order_relaxed) == spunOn
+                   ? kSpinBlockedScore
+                   : score - kLateReleaseCost;
     else if (shortWait)
         next = std::min(score + 1, kSpinScoreMost);
     else

@@ -132,6 +132,8 @@ private:
     // Whether recent waits ended soon enough to be spun out (a score; see
     // Wait).
     std::atomic<int32_t> m_shortWaits{0};
+    // The processor of the last release (-1: not known).
+    std::atomic<int32_t> m_releaseCpu{-1};
 };
 
 class Event {

@@ -304,19 +304,25 @@ int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, const uint8_t* pSrc, i
     return ResizePicture(pDst, dw, dh, dpx, PaddedStride(dw, dpx), pSrc, sw, sh, spx, PaddedStride(sw, spx));
 }
 
-void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
-                       int rows) {
-    if (!dst || !src || rows < 1) return;
 #if defined(__x86_64__)
+namespace {
+
+// One row streamed: up to the first `align`-byte boundary of the
+// destination copied, then whole 64-byte runs written around the caches,
+// the rest copied.
+template <size_t align>
+inline void StreamRowHead(uint8_t*& d, const uint8_t*& s, size_t& n) {
+    const size_t head = std::min(n, size_t((align - (reinterpret_cast<uintptr_t>(d) & (align - 1))) & (align - 1)));
+    std::memcpy(d, s, head);
+    d += head, s += head, n -= head;
+}
+
+void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int rows) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = dst + size_t(y) * size_t(dstStride);
         const uint8_t* s = src + size_t(y) * size_t(srcStride);
         size_t n = rowBytes;
-        // Up to the first 16-byte boundary of the row, then whole 64-byte
-        // runs streamed, the rest copied.
-        const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15));
-        std::memcpy(d, s, head);
-        d += head, s += head, n -= head;
+        StreamRowHead<16>(d, s, n);
         for (; n >= 64; n -= 64, d += 64, s += 64) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
@@ -329,6 +335,39 @@ void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcS
         }
         std::memcpy(d, s, n);
     }
+}
+
+// The same with 32-byte stores: half the store instructions, which keeps
+// the processor's write-combining buffers fuller while it waits on the
+// picture's lines (another processor wrote them).
+__attribute__((target("avx2"))) void StreamRowsAvx2(uint8_t* dst, int dstStride, const uint8_t* src,
+                                                    int srcStride, size_t rowBytes, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* d = dst + size_t(y) * size_t(dstStride);
+        const uint8_t* s = src + size_t(y) * size_t(srcStride);
+        size_t n = rowBytes;
+        StreamRowHead<32>(d, s, n);
+        for (; n >= 64; n -= 64, d += 64, s += 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(d), a);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(d + 32), b);
+        }
+        std::memcpy(d, s, n);
+    }
+}
+
+}  // namespace
+#endif
+
+void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
+                       int rows) {
+    if (!dst || !src || rows < 1) return;
+#if defined(__x86_64__)
+    if (kHasAvx2)
+        StreamRowsAvx2(dst, dstStride, src, srcStride, rowBytes, rows);
+    else
+        StreamRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
     // The streamed lines reach memory before anything reads the surface.
     _mm_sfence();
 #else

@@ -304,31 +304,75 @@ int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, const uint8_t* pSrc, i
     return ResizePicture(pDst, dw, dh, dpx, PaddedStride(dw, dpx), pSrc, sw, sh, spx, PaddedStride(sw, spx));
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Row y of a copy once the bytes up to the destination's first
+// `align`-byte boundary are copied: what is left of it is written in whole
+// 64-byte runs around the caches (Step after each), the rest copied (Finish).
+struct RowLeft {
+    uint8_t* d;
+    const uint8_t* s;
+    size_t n;
+    void Step() { d += 64, s += 64, n -= 64; }
+    void Finish() const { std::memcpy(d, s, n); }
+};
+
+template <size_t align>
+RowLeft StartRow(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int y) {
+    RowLeft r{dst + size_t(y) * size_t(dstStride), src + size_t(y) * size_t(srcStride), rowBytes};
+    const size_t head = std::min(r.n, size_t(-reinterpret_cast<uintptr_t>(r.d) & (align - 1)));
+    std::memcpy(r.d, r.s, head);
+    r.d += head, r.s += head, r.n -= head;
+    return r;
+}
+
+void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
+                    int rows) {
+    for (int y = 0; y < rows; ++y) {
+        RowLeft r = StartRow<16>(dst, dstStride, src, srcStride, rowBytes, y);
+        for (; r.n >= 64; r.Step()) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + 32));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(r.d), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(r.d + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(r.d + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(r.d + 48), e);
+        }
+        r.Finish();
+    }
+}
+
+// The same with 32-byte stores: half the store instructions, which keeps
+// the processor's write-combining buffers fuller while it waits on the
+// picture's lines (another processor wrote them).
+__attribute__((target("avx2"))) void StreamRowsAvx2(uint8_t* dst, int dstStride, const uint8_t* src,
+                                                    int srcStride, size_t rowBytes, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        RowLeft r = StartRow<32>(dst, dstStride, src, srcStride, rowBytes, y);
+        for (; r.n >= 64; r.Step()) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.s));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.s + 32));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(r.d), a);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(r.d + 32), b);
+        }
+        r.Finish();
+    }
+}
+
+}  // namespace
+#endif
+
 void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
                        int rows) {
     if (!dst || !src || rows < 1) return;
 #if defined(__x86_64__)
-    for (int y = 0; y < rows; ++y) {
-        uint8_t* d = dst + size_t(y) * size_t(dstStride);
-        const uint8_t* s = src + size_t(y) * size_t(srcStride);
-        size_t n = rowBytes;
-        // Up to the first 16-byte boundary of the row, then whole 64-byte
-        // runs streamed, the rest copied.
-        const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15));
-        std::memcpy(d, s, head);
-        d += head, s += head, n -= head;
-        for (; n >= 64; n -= 64, d += 64, s += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
-        }
-        std::memcpy(d, s, n);
-    }
+    if (kHasAvx2)
+        StreamRowsAvx2(dst, dstStride, src, srcStride, rowBytes, rows);
+    else
+        StreamRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
     // The streamed lines reach memory before anything reads the surface.
     _mm_sfence();
 #else

@@ -16,7 +16,11 @@
 //   this process per picture shown over the bare's per picture; half with
 //   its cheapest filter (SWS_FAST_BILINEAR): ratio_to_tight_fast; the paced bare
 //   (benchdecode::PacedBare): ratio_to_paced, for reference; then the live
-//   span (3 s, CADDOW_BENCH_LIVE_SECONDS). shown_of_offered: pictures
+//   span (3 s, CADDOW_BENCH_LIVE_SECONDS); ratio_to_tight_min and _max, the
+//   rounds' extremes, and tight_spread and live_spread, how far each side's
+//   processor time per picture moved between the rounds ((largest -
+//   smallest) over the median), tell a bare that moved from a client that
+//   did. shown_of_offered: pictures
 //   handed to the panes over what the recorder offered in the live spans
 //   (panes x the clip's rate); ui_us_per_picture and decode_us_per_picture:
 //   the live spans' processor time of the UI thread and of the decode
@@ -81,6 +85,10 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "ratio_to_tight",
                                             "ratio_to_tight_fast",
                                             "ratio_to_paced",
+                                            "ratio_to_tight_min",
+                                            "ratio_to_tight_max",
+                                            "tight_spread",
+                                            "live_spread",
                                             "shown_of_offered",
                                             "ui_us_per_picture",
                                             "paints_per_picture",
@@ -95,6 +103,13 @@ inline double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// (largest - smallest) / median: how far the rounds of one side moved apart.
+inline double Spread(const std::vector<double>& v) {
+    if (v.empty() || Median(v) <= 0) return 0;
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    return (*high - *low) / Median(v);
 }
 
 // The offscreen platform's file for `count` screens of 1920 x 1080 side by side.
@@ -189,7 +204,7 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     recorder.Resume();
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
-    std::vector<double> toTight, toTightFast, toPaced, shownShare;
+    std::vector<double> toTight, toTightFast, toPaced, shownShare, tightPerPicture, livePerPicture;
     double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;
     benchdecode::PacedResult tightSum, tightFastSum, pacedSum;
@@ -228,7 +243,11 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
             pacedSum.Add(p);
             if (pictures == 0) continue;
             const double perPicture = cpu / double(pictures);
-            if (t.pictures > 0) toTight.push_back(perPicture / (t.cpuSeconds / double(t.pictures)));
+            livePerPicture.push_back(perPicture);
+            if (t.pictures > 0) {
+                tightPerPicture.push_back(t.cpuSeconds / double(t.pictures));
+                toTight.push_back(perPicture / tightPerPicture.back());
+            }
             if (tf.pictures > 0) toTightFast.push_back(perPicture / (tf.cpuSeconds / double(tf.pictures)));
             if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
             shownShare.push_back(double(pictures) / (panes * double(clip.fps) * seconds));
@@ -244,6 +263,12 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     state.counters["tight_us_per_picture"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
     state.counters["paced_us_per_picture"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
     state.counters["ratio_to_tight"] = Median(toTight);
+    if (!toTight.empty()) {
+        state.counters["ratio_to_tight_min"] = *std::min_element(toTight.begin(), toTight.end());
+        state.counters["ratio_to_tight_max"] = *std::max_element(toTight.begin(), toTight.end());
+    }
+    state.counters["tight_spread"] = Spread(tightPerPicture);
+    state.counters["live_spread"] = Spread(livePerPicture);
     if (tightFastSum.pictures > 0) {
         state.counters["tight_fast_us_per_picture"] =
             tightFastSum.cpuSeconds / double(tightFastSum.pictures) * 1e6;

@@ -202,7 +202,8 @@ TEST(CopyRowsToSurface, GivesThePlainCopyAtAnyAlignmentAndLength) {
     struct Case {
         size_t offset, rowBytes;
         int rows;
-    } cases[] = {{0, 2560, 3}, {4, 2560, 3}, {1, 200, 2}, {15, 63, 4}, {8, 7, 2}, {0, 0, 2}};
+    } cases[] = {{0, 2560, 3}, {4, 2560, 3}, {1, 200, 2}, {15, 63, 4},
+                 {20, 300, 2}, {31, 97, 3},  {8, 7, 2},   {0, 0, 2}};
     for (const Case& c : cases) {
         const int srcStride = int(c.rowBytes) + 5, dstStride = int(c.rowBytes) + 40;
         Bytes src(size_t(srcStride) * size_t(c.rows));

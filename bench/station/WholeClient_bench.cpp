@@ -25,6 +25,9 @@
 //                        rounds; goal 1.20); ratio_fast, ratio_area beside
 //   shown_of_offered     pictures painted over tiles x 25 a second of the
 //                        span (the lowest round; goal 0.995)
+//   taken_of_offered     pictures the tiles were given, the same way: what
+//                        was lost before the tiles, beside what a tile lost
+//                        by being given two between two paints
 //   x_us_per_picture     the X server's share beside (0 offscreen)
 //   rss_MB               the client's resident memory at the end, and where
 //                        it is (/proc/<pid>/smaps): rss_anon_MB (heap, pools,
@@ -545,7 +548,7 @@ void BM_WholeClient(benchmark::State& state) {
     double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
-    std::vector<double> ratios, toFast, toArea, shownShare, loads;
+    std::vector<double> ratios, toFast, toArea, shownShare, takenShare, loads;
     double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0;
     int64_t fastPictures = 0, areaPictures = 0, shown = 0;
     for (auto _ : state) {
@@ -584,6 +587,7 @@ void BM_WholeClient(benchmark::State& state) {
             toArea.push_back(perPicture / areaPer);
             ratios.push_back(perPicture / std::min(fastPer, areaPer));
             shownShare.push_back(n / (double(tiles) * kFps * seconds));
+            takenShare.push_back(double(after.taken - before.taken) / (double(tiles) * kFps * seconds));
             clientCpu += cpu;
             xCpu += xs;
             shown += after.shown - before.shown;
@@ -609,6 +613,7 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["ratio_fast"] = Median(toFast);
     state.counters["ratio_area"] = Median(toArea);
     state.counters["shown_of_offered"] = *std::min_element(shownShare.begin(), shownShare.end());
+    state.counters["taken_of_offered"] = *std::min_element(takenShare.begin(), takenShare.end());
     state.counters["x_us_per_picture"] = xCpu / n * 1e6;
     state.counters["rss_MB"] = station.client->ResidentMb();
     state.counters["rss_warm_MB"] = warmRss;

@@ -381,8 +381,8 @@ TileCount Ask(int socket) {
     if (::write(socket, "?", 1) != 1) return t;
     const std::string line = ReadLine(socket, 5s);
     char sizes[8192] = {};
-    if (std::sscanf(line.c_str(), "tiles %ld shown %ld taken %ld decoded %ld sizes %8191s", &t.tiles, &t.shown,
-                    &t.taken, &t.decoded, sizes) != 5)
+    if (std::sscanf(line.c_str(), "tiles %ld shown %ld taken %ld decoded %ld sizes %8191s", &t.tiles,
+                    &t.shown, &t.taken, &t.decoded, sizes) != 5)
         return t;
     std::istringstream list(sizes);
     std::string entry;

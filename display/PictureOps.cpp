@@ -205,9 +205,19 @@ bool ResizeExpanding(uint8_t* pDst, int dw, int dh, int dstStride, const uint8_t
             ExpandRow(d, s, spx, dw, last);
             continue;
         }
-        ExpandRow(reinterpret_cast<uint8_t*>(row.data()), s, spx, sw, last);
-        PermuteRowAvx2(d, row.data(), firsts.data(), perms.data(), steps);
-        for (int x = steps * 8; x < dw; ++x) std::memcpy(d + 4 * x, &row[cols[size_t(x)] / uint32_t(spx)], 4);
+        // A row of 4-byte pixels is permuted where it lies: a step's read,
+        // at most seven pixels past its end, lands in the next row. The last
+        // row (and a row too short for that) is copied out first, and a row
+        // of 3-byte pixels widened.
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(s);
+        if (spx != 4 || last || sw < 8) {
+            ExpandRow(reinterpret_cast<uint8_t*>(row.data()), s, spx, sw, last);
+            from = row.data();
+        }
+        PermuteRowAvx2(d, from, firsts.data(), perms.data(), steps);
+        for (int x = steps * 8; x < dw; ++x)
+            std::memcpy(d + 4 * x,
+                        reinterpret_cast<const uint8_t*>(from) + cols[size_t(x)] / uint32_t(spx) * 4, 4);
     }
     return true;
 }

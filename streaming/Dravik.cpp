@@ -205,8 +205,10 @@ struct Stream {
     std::shared_ptr<AnalysisChannel> analysis;
     AnalysisTap* tap = nullptr;
     BfcCache* tappedCache = nullptr;
-    // The pictures lent to tiles from the cache's blocks (Deliver).
+    // The pictures lent to tiles from the cache's blocks (Deliver), and the
+    // sequence number of the last one (BFC_EMPTY none yet).
     std::vector<std::weak_ptr<pellion::LentPicture>> lent;
+    uint64_t lentSequence = BFC_EMPTY;
 
     Stream() = default;
     Stream(const Stream&) = delete;
@@ -398,6 +400,7 @@ struct Dravik::Impl {
         s.box = AttachMailbox(
             cache, &d, [this, id] { Deliver(id); }, &clock);
         s.wanted = {-1, -1};
+        s.lentSequence = BFC_EMPTY;
         UpdateWanted(s);
     }
 
@@ -465,7 +468,7 @@ struct Dravik::Impl {
         }
         uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, &data, &size) != 0) {
+        if (!TakePicture(*s, reader, taken != nullptr, &data, &size)) {
             if (taken) BFC_CloseSession(taken.get());
             return;
         }
@@ -506,6 +509,32 @@ struct Dravik::Impl {
         s->lastPicture = Now();
         ++s->framesInSecond;
         UpdateWanted(*s);
+    }
+
+    // Takes the picture to hand to the stream's tiles into `reader`. A lent
+    // picture's session starts from the last one lent: a stream one picture
+    // behind (two committed within one delivery turn: a frame came late and
+    // the next on time) shows the older now and the newer at the next turn,
+    // so each is painted; further behind, it goes on from the newest. A cache
+    // started anew numbers its pictures from the start again.
+    bool TakePicture(Stream& s, BfcSession* reader, bool lentSession, uint8_t** data, uint32_t* size) {
+        if (lentSession && s.lentSequence != BFC_EMPTY) {
+            reader->position = s.lentSequence;
+            if (BFC_GetBuffer(reader, 0, BFC_READ_NEXT, data, size) == 0) {
+                const uint64_t held = BFC_HeldSequence(reader), newest = BFC_NewestSequence(reader->cache);
+                if (held != BFC_EMPTY && newest != BFC_EMPTY && held + 1 >= newest) {
+                    if (held + 1 == newest && s.box) s.box->pending = true;  // the newer at the next turn
+                    s.lentSequence = held;
+                    return true;
+                }
+                BFC_ReleaseBuffer(reader, BFC_DISCARD);
+            } else if (const uint64_t newest = BFC_NewestSequence(reader->cache); newest == s.lentSequence) {
+                return false;  // nothing after the picture lent last: it is not given twice
+            }
+        }
+        if (BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, data, size) != 0) return false;
+        if (lentSession) s.lentSequence = BFC_HeldSequence(reader);
+        return true;
     }
 
     // ---------------------------------------------------------------- snapshots

@@ -4,7 +4,8 @@
 // The decoder commits each picture into the stream's buffer cache and
 // rings the stream's mailbox; the mailbox queues at most one delivery to
 // the UI thread until that delivery ran, so a slow UI thread takes the
-// newest picture and skips the rest. While pictures flow, a delivery clock
+// newest picture and skips the rest (a stream only one picture behind shows
+// both, a delivery turn apart). While pictures flow, a delivery clock
 // gathers the mailboxes that rang into one turn, so the UI thread wakes once
 // for many streams rather than once a picture. The UI thread hands the
 // cache's block itself to the tiles: the picture crosses threads once and is

@@ -25,6 +25,14 @@
 //                        rounds; goal 1.20); ratio_fast, ratio_area beside
 //   shown_of_offered     pictures painted over tiles x 25 a second of the
 //                        span (the lowest round; goal 0.995)
+//   taken_of_offered     pictures the tiles were given, the same way: what
+//                        was lost before the tiles, beside what a tile lost
+//                        by being given two between two paints
+//   decoded_of_offered   pictures the decode workers committed for all the
+//                        client's streams (the demo's other recorder's too,
+//                        if any is open), the same way: what was lost before
+//                        decoding (not sent, not received, skipped to catch
+//                        up), beside what was committed and never given
 //   x_us_per_picture     the X server's share beside (0 offscreen)
 //   rss_MB               the client's resident memory at the end, and where
 //                        it is (/proc/<pid>/smaps): rss_anon_MB (heap, pools,
@@ -364,7 +372,7 @@ bool Widen(const fs::path& folder, int channels) {
 
 struct TileCount {
     bool ok = false;
-    long tiles = 0, shown = 0, taken = 0;
+    long tiles = 0, shown = 0, taken = 0, decoded = 0;
     std::map<int, std::pair<int, int>> sizes;  // by channel
 };
 
@@ -373,8 +381,8 @@ TileCount Ask(int socket) {
     if (::write(socket, "?", 1) != 1) return t;
     const std::string line = ReadLine(socket, 5s);
     char sizes[8192] = {};
-    if (std::sscanf(line.c_str(), "tiles %ld shown %ld taken %ld sizes %8191s", &t.tiles, &t.shown, &t.taken,
-                    sizes) != 4)
+    if (std::sscanf(line.c_str(), "tiles %ld shown %ld taken %ld decoded %ld sizes %8191s", &t.tiles,
+                    &t.shown, &t.taken, &t.decoded, sizes) != 5)
         return t;
     std::istringstream list(sizes);
     std::string entry;
@@ -545,7 +553,7 @@ void BM_WholeClient(benchmark::State& state) {
     double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
-    std::vector<double> ratios, toFast, toArea, shownShare, loads;
+    std::vector<double> ratios, toFast, toArea, shownShare, takenShare, decodedShare, loads;
     double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0;
     int64_t fastPictures = 0, areaPictures = 0, shown = 0;
     for (auto _ : state) {
@@ -584,6 +592,8 @@ void BM_WholeClient(benchmark::State& state) {
             toArea.push_back(perPicture / areaPer);
             ratios.push_back(perPicture / std::min(fastPer, areaPer));
             shownShare.push_back(n / (double(tiles) * kFps * seconds));
+            takenShare.push_back(double(after.taken - before.taken) / (double(tiles) * kFps * seconds));
+            decodedShare.push_back(double(after.decoded - before.decoded) / (double(tiles) * kFps * seconds));
             clientCpu += cpu;
             xCpu += xs;
             shown += after.shown - before.shown;
@@ -609,6 +619,8 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["ratio_fast"] = Median(toFast);
     state.counters["ratio_area"] = Median(toArea);
     state.counters["shown_of_offered"] = *std::min_element(shownShare.begin(), shownShare.end());
+    state.counters["taken_of_offered"] = *std::min_element(takenShare.begin(), takenShare.end());
+    state.counters["decoded_of_offered"] = *std::min_element(decodedShare.begin(), decodedShare.end());
     state.counters["x_us_per_picture"] = xCpu / n * 1e6;
     state.counters["rss_MB"] = station.client->ResidentMb();
     state.counters["rss_warm_MB"] = warmRss;

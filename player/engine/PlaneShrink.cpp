@@ -20,41 +20,6 @@ bool SideHandled(int source, int size) {
     return size > 0 && size <= source && size * 2 >= source;
 }
 
-// Blends up to three source rows into `out` (`width` samples): their
-// weights `w0`, `w1`, `w2` out of 128 add up to 128.
-void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, int w0, int w1,
-               int w2) {
-    if (w0 == kOne) {
-        std::memcpy(out, a, static_cast<std::size_t>(width));
-        return;
-    }
-    int x = 0;
-#if COD_SHRINK_X86
-    const __m128i v0 = _mm_set1_epi16(static_cast<short>(w0)), v1 = _mm_set1_epi16(static_cast<short>(w1)),
-                  v2 = _mm_set1_epi16(static_cast<short>(w2));
-    const __m128i half = _mm_set1_epi16(kOne / 2), zero = _mm_setzero_si128();
-    // Each sum is at most 255 x 128 + 64: within a 16-bit lane.
-    const auto blend = [&](__m128i va, __m128i vb, __m128i vc) {
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(va, v0), _mm_mullo_epi16(vb, v1)),
-                                        _mm_mullo_epi16(vc, v2)),
-                          half),
-            7);
-    };
-    for (; x + 16 <= width; x += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
-        const __m128i lo =
-            blend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(vc, zero));
-        const __m128i hi =
-            blend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(vc, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; x < width; ++x) out[x] = static_cast<uint8_t>((a[x] * w0 + b[x] * w1 + c[x] * w2 + kOne / 2) >> 7);
-}
-
 #if COD_SHRINK_X86
 const bool kHasSsse3 = [] {
     __builtin_cpu_init();  // this runs among the library's constructors
@@ -91,6 +56,110 @@ __attribute__((target("ssse3"))) void FilterRowSsse3(uint8_t* out, const uint8_t
 }
 #endif
 
+#if COD_SHRINK_X86
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") != 0;
+
+// Sixteen weighted sums of three samples (16-bit lanes), rounded, out of 128.
+__attribute__((target("avx2"))) inline __m256i BlendLanesAvx2(__m256i va, __m256i vb, __m256i vc, __m256i v0,
+                                                              __m256i v1, __m256i v2) {
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(va, v0), _mm256_mullo_epi16(vb, v1)), _mm256_mullo_epi16(vc, v2));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(kOne / 2)), 7);
+}
+
+// BlendRows thirty-two samples a step, where the processor has AVX2: the
+// same sums in lanes twice as wide. Returns how many samples it did.
+__attribute__((target("avx2"))) int BlendRowsAvx2(uint8_t* out, const uint8_t* a, const uint8_t* b,
+                                                  const uint8_t* c, int width, int w0, int w1, int w2) {
+    const __m256i v0 = _mm256_set1_epi16(static_cast<short>(w0)),
+                  v1 = _mm256_set1_epi16(static_cast<short>(w1)),
+                  v2 = _mm256_set1_epi16(static_cast<short>(w2));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
+        // Unpacking and packing keep to each 128-bit half, so the bytes come
+        // back where they were.
+        const __m256i lo = BlendLanesAvx2(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero),
+                                          _mm256_unpacklo_epi8(vc, zero), v0, v1, v2);
+        const __m256i hi = BlendLanesAvx2(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero),
+                                          _mm256_unpackhi_epi8(vc, zero), v0, v1, v2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+// HalvePlane's rows thirty-two outputs a step, where the processor has AVX2:
+// down only, the rounded mean of two rows; across (and down), each pair of
+// samples summed in one multiply-add by ones, the two rows' sums added,
+// rounded and divided by four. Returns how many outputs it did.
+__attribute__((target("avx2"))) int HalveRowAvx2(uint8_t* o, const uint8_t* a, const uint8_t* b, int width,
+                                                 bool across) {
+    int x = 0;
+    if (!across) {
+        for (; x + 32 <= width; x += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x),
+                                _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x))));
+        return x;
+    }
+    const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
+    for (; 2 * x + 64 <= width; x += 32) {
+        __m256i r[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * x + 32 * k));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * x + 32 * k));
+            const __m256i sum =
+                _mm256_add_epi16(_mm256_maddubs_epi16(va, ones), _mm256_maddubs_epi16(vb, ones));
+            r[k] = _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+        }
+        // The pack interleaves the two halves' quarters: put back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(r[0], r[1]), 0xD8));
+    }
+    return x;
+}
+#endif
+
+// Blends up to three source rows into `out` (`width` samples): their
+// weights `w0`, `w1`, `w2` out of 128 add up to 128.
+void BlendRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, int w0, int w1,
+               int w2) {
+    if (w0 == kOne) {
+        std::memcpy(out, a, static_cast<std::size_t>(width));
+        return;
+    }
+    int x = 0;
+#if COD_SHRINK_X86
+    if (kHasAvx2 && g_vector.load(std::memory_order_relaxed))
+        x = BlendRowsAvx2(out, a, b, c, width, w0, w1, w2);
+    const __m128i v0 = _mm_set1_epi16(static_cast<short>(w0)), v1 = _mm_set1_epi16(static_cast<short>(w1)),
+                  v2 = _mm_set1_epi16(static_cast<short>(w2));
+    const __m128i half = _mm_set1_epi16(kOne / 2), zero = _mm_setzero_si128();
+    // Each sum is at most 255 x 128 + 64: within a 16-bit lane.
+    const auto blend = [&](__m128i va, __m128i vb, __m128i vc) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(va, v0), _mm_mullo_epi16(vb, v1)),
+                                        _mm_mullo_epi16(vc, v2)),
+                          half),
+            7);
+    };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+        const __m128i lo =
+            blend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(vc, zero));
+        const __m128i hi =
+            blend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(vc, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < width; ++x) out[x] = static_cast<uint8_t>((a[x] * w0 + b[x] * w1 + c[x] * w2 + kOne / 2) >> 7);
+}
+
 // The halvings of one side shrunk below one half before its filtered
 // shrink: while it is still to shrink below one half and halving keeps it
 // at least its wanted size. Updates the side.
@@ -116,6 +185,7 @@ void HalvePlane(uint8_t* out, int outStride, const uint8_t* in, int inStride, in
         uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * outStride;
         int x = 0;
 #if COD_SHRINK_X86
+        if (kHasAvx2 && g_vector.load(std::memory_order_relaxed)) x = HalveRowAvx2(o, a, b, width, across);
         if (!across) {
             for (; g_vector.load(std::memory_order_relaxed) && x + 16 <= width; x += 16)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x),

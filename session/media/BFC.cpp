@@ -674,6 +674,24 @@ int BFC_BlockCount(const BfcCache* cache) {
     return cache ? cache->count : 0;
 }
 
+uint64_t BFC_HeldSequence(const BfcSession* s) {
+    if (!s || !s->cache || s->block < 0 || !BFC_Lock(s->cache)) return BFC_EMPTY;
+    const uint64_t sequence = s->cache->blocks[s->block].control->sequence;
+    BFC_Unlock(s->cache);
+    return sequence;
+}
+
+uint64_t BFC_NewestSequence(BfcCache* c) {
+    if (!c || !BFC_Lock(c)) return BFC_EMPTY;
+    uint64_t newest = BFC_EMPTY;
+    for (const BfcBlockDesc& b : Blocks(c))
+        if (!b.control->writerHolds && b.control->sequence != BFC_EMPTY &&
+            (newest == BFC_EMPTY || b.control->sequence > newest))
+            newest = b.control->sequence;
+    BFC_Unlock(c);
+    return newest;
+}
+
 int BFC_ResetCache(BfcCache* c) {
     if (!c || !BFC_Lock(c)) return -1;
     for (int i = 0; i < c->count; ++i) {

@@ -127,6 +127,10 @@ void BFC_SetNamespace(const std::string& prefix);
 // count outside 2..BFC_MAX_BLOCKS or above 2 for a shared cache.
 BfcCache* BFC_CreateCache(int kind, const char* name, int blocks = 2);
 int BFC_BlockCount(const BfcCache* cache);
+// The sequence number of the picture the session holds, and of the newest
+// picture committed (BFC_EMPTY: none held, none committed).
+uint64_t BFC_HeldSequence(const BfcSession* session);
+uint64_t BFC_NewestSequence(BfcCache* cache);
 // The most blocks the writer fills from now on (2 up to the cache's count;
 // all of them unless set): a live stream's writer keeps to two, so a slow
 // reader falls at most two pictures behind.

@@ -148,13 +148,14 @@ TEST(ResizePicture, ConvertsBetweenThreeAndFourBytePixelsAtAnySize) {
     // Besides small odd cases: widths kept (16 and more pixels, odd, rows
     // repeated or dropped), enlarged (by 1.5 as a live tile does, by a
     // little, by much, with a remainder past the last eight columns) and
-    // shrunk by a little, from both pixel sizes.
+    // shrunk by a little, from both pixel sizes; 4-byte rows stretched a
+    // little, as a tile shows a decoder's picture a few columns narrower.
     for (const Case c : {Case{704, 480, 3, 240, 135, 4}, Case{6, 5, 3, 6, 5, 4}, Case{6, 5, 4, 6, 5, 3},
                          Case{5, 3, 3, 13, 7, 4}, Case{7, 7, 4, 3, 3, 4}, Case{7, 7, 4, 3, 3, 3},
                          Case{240, 135, 3, 240, 135, 4}, Case{37, 5, 3, 37, 9, 4}, Case{53, 9, 3, 53, 4, 4},
                          Case{16, 2, 3, 16, 2, 4}, Case{18, 1, 3, 18, 1, 4}, Case{320, 24, 3, 480, 27, 4},
                          Case{33, 5, 3, 35, 5, 4}, Case{9, 4, 4, 100, 7, 4}, Case{8, 3, 3, 77, 3, 4},
-                         Case{300, 6, 3, 290, 6, 4}, Case{41, 3, 4, 45, 5, 4}}) {
+                         Case{300, 6, 3, 290, 6, 4}, Case{41, 3, 4, 45, 5, 4}, Case{404, 4, 4, 406, 4, 4}}) {
         // Unpadded source rows: the last pixel of the buffer is its last byte.
         const int sstride = c.sw * c.spx;
         Bytes src = Picture(c.sw, c.sh, c.spx, sstride);

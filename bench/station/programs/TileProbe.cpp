@@ -6,17 +6,19 @@
 //
 // Each byte the benchmark writes is one question, answered on the UI thread
 // with one line:
-//   "tiles <n> shown <pictures painted> taken <pictures given> sizes
-//    <channel>:<width>x<height>,...\n"
+//   "tiles <n> shown <pictures painted> taken <pictures given> decoded
+//    <pictures decoded> sizes <channel>:<width>x<height>,...\n"
 // over the visible tiles (a tile's picture counted when it is painted, so
-// two pictures given between two paints count once), each visible tile's
-// channel and the size its picture is shown at.
+// two pictures given between two paints count once), the pictures the
+// decode workers committed for all streams, and each visible tile's channel
+// and the size its picture is shown at.
 //
 // A byte 'a' + n (n from 0 to 8) presses the main viewer's split button n
 // as a left click does (1, 4, 6, 9, 13, 16, 25, 36 or 64 tiles; the split
 // shown pressed again shows its next page) and is answered "pressed <n>\n"
 // ("pressed -1\n" when there is no such button).
 #include "display/PellionCtrl.h"
+#include "session/media/VDM.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -30,6 +32,9 @@
 #include <string>
 
 namespace {
+
+// More decoder slots than the client makes.
+constexpr int kDecoderSlots = 1024;
 
 int ProbeFd() {
     const char* fd = std::getenv("CADDOW_TILE_PROBE_FD");
@@ -58,8 +63,12 @@ void Answer(int fd) {
         sizes += std::to_string(tile->lCurrentChannel()) + ":" + std::to_string(s.width()) + "x" +
                  std::to_string(s.height());
     }
+    // The decoders' slots are numbered from 1; past the last one counts 0.
+    uint64_t decoded = 0;
+    for (int slot = 1; slot <= kDecoderSlots; ++slot) decoded += VDM_PictureCount(slot);
     WriteLine(fd, "tiles " + std::to_string(tiles) + " shown " + std::to_string(shown) + " taken " +
-                      std::to_string(taken) + " sizes " + (sizes.empty() ? "-" : sizes) + "\n");
+                      std::to_string(taken) + " decoded " + std::to_string(decoded) + " sizes " +
+                      (sizes.empty() ? "-" : sizes) + "\n");
 }
 
 // The split buttons are labels named "ImageSplit", each with its number in

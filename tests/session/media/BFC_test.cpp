@@ -334,6 +334,36 @@ TEST_F(BfcDeep, TheWriterWorksAheadAsFarAsThePicturesSizeAllows) {
     EXPECT_EQ(Read(), 111);
 }
 
+// A session that holds a lent picture tells its sequence number; a new
+// session placed there goes on with the next picture, and the newest one
+// committed is told apart from the block the writer is filling.
+TEST_F(BfcDeep, ASessionGoesOnFromTheSequenceOfAPictureHeldBefore) {
+    EXPECT_EQ(BFC_NewestSequence(cache), BFC_EMPTY);
+    for (uint8_t tag = 10; tag < 13; ++tag) Write(tag, 1000);
+    BfcSession lent{};
+    ASSERT_EQ(BFC_OpenSession(&lent, cache, BFC_READER, 1), 0);
+    EXPECT_EQ(BFC_HeldSequence(&lent), BFC_EMPTY);
+    uint8_t* data = nullptr;
+    uint32_t got = 0;
+    ASSERT_EQ(BFC_GetBuffer(&lent, 0, BFC_READ_NEWEST, &data, &got), 0);
+    EXPECT_EQ(data[0], 12);
+    const uint64_t newest = BFC_HeldSequence(&lent);
+    EXPECT_EQ(BFC_NewestSequence(cache), newest);
+    BfcSession next{};
+    ASSERT_EQ(BFC_OpenSession(&next, cache, BFC_READER, 1), 0);
+    next.position = newest - 2;
+    ASSERT_EQ(BFC_GetBuffer(&next, 0, BFC_READ_NEXT, &data, &got), 0);
+    EXPECT_EQ(data[0], 11);
+    EXPECT_EQ(BFC_HeldSequence(&next), newest - 1);
+    // A block the writer fills is no picture yet.
+    ASSERT_EQ(BFC_GetBuffer(&w, 1000, 0, &data, &got), 0);
+    EXPECT_EQ(BFC_NewestSequence(cache), newest);
+    ASSERT_EQ(BFC_ReleaseBuffer(&w, BFC_COMMIT), 0);
+    EXPECT_EQ(BFC_NewestSequence(cache), newest + 1);
+    EXPECT_EQ(BFC_CloseSession(&next), 0);
+    EXPECT_EQ(BFC_CloseSession(&lent), 0);
+}
+
 TEST_F(BfcDeep, AReaderThatKeepsUpLeavesTheCacheSmall) {
     for (int i = 0; i < 20; ++i) {
         Write(static_cast<uint8_t>(i), 1000);

@@ -129,6 +129,38 @@ TEST_P(PlaneShrinkCode, EverySampleIsTheMeanOfTheAreaItCovers) {
     }
 }
 
+// The vector code (the widest the processor has, then narrower steps for
+// what is left of a row) gives exactly the samples the sample-by-sample code
+// does, at the sizes the tiles take and at widths that leave every step's
+// remainder.
+TEST(PlaneShrink, VectorCodeGivesTheSamplesOfTheSampleBySampleCode) {
+    const int sizes[][4] = {{1920, 1080, 406, 204}, {704, 480, 406, 204}, {704, 480, 202, 93},
+                            {1920, 1080, 203, 93},  {131, 67, 97, 40},    {255, 99, 64, 33}};
+    uint32_t seed = 40;
+    for (const auto& s : sizes) {
+        const int sw = s[0], sh = s[1], cw = (sw + 1) / 2, ch = (sh + 1) / 2;
+        const TestPlane source[3] = {Noise(sw, sh, seed++), Noise(cw, ch, seed++), Noise(cw, ch, seed++)};
+        const uint8_t* planes[3] = {source[0].bytes.data(), source[1].bytes.data(), source[2].bytes.data()};
+        const int strides[3] = {sw, cw, cw};
+        cod::PlaneShrinker vector, single;
+        ASSERT_TRUE(vector.Shrink(planes, strides, sw, sh, s[2], s[3]));
+        cod::PlaneShrinker::UseVectorCode(false);
+        const bool shrunk = single.Shrink(planes, strides, sw, sh, s[2], s[3]);
+        cod::PlaneShrinker::UseVectorCode(true);
+        ASSERT_TRUE(shrunk);
+        for (int i = 0; i < 3; ++i) {
+            const int pw = i ? (s[2] + 1) / 2 : s[2], ph = i ? (s[3] + 1) / 2 : s[3];
+            int differing = 0;
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x)
+                    differing += vector.Planes()[i][y * vector.Strides()[i] + x] !=
+                                 single.Planes()[i][y * single.Strides()[i] + x];
+            EXPECT_EQ(differing, 0) << "plane " << i << " of " << sw << "x" << sh << " -> " << s[2] << "x"
+                                    << s[3];
+        }
+    }
+}
+
 TEST(PlaneShrink, AShrinkerServesPicturesOfChangingSizes) {
     cod::PlaneShrinker shrinker;
     const TestPlane big = Noise(64, 48, 7), small = Noise(32, 24, 8);

@@ -511,29 +511,13 @@ struct Dravik::Impl {
         UpdateWanted(*s);
     }
 
-    // Takes the picture to hand to the stream's tiles into `reader`. A lent
-    // picture's session starts from the last one lent: a stream one picture
-    // behind (two committed within one delivery turn: a frame came late and
-    // the next on time) shows the older now and the newer at the next turn,
-    // so each is painted; further behind, it goes on from the newest. A cache
-    // started anew numbers its pictures from the start again.
+    // Takes the picture to hand to the stream's tiles into `reader`: a lent
+    // picture's session goes on from the last one lent (TakeNextPicture).
     bool TakePicture(Stream& s, BfcSession* reader, bool lentSession, uint8_t** data, uint32_t* size) {
-        if (lentSession && s.lentSequence != BFC_EMPTY) {
-            reader->position = s.lentSequence;
-            if (BFC_GetBuffer(reader, 0, BFC_READ_NEXT, data, size) == 0) {
-                const uint64_t held = BFC_HeldSequence(reader), newest = BFC_NewestSequence(reader->cache);
-                if (held != BFC_EMPTY && newest != BFC_EMPTY && held + 1 >= newest) {
-                    if (held + 1 == newest && s.box) s.box->pending = true;  // the newer at the next turn
-                    s.lentSequence = held;
-                    return true;
-                }
-                BFC_ReleaseBuffer(reader, BFC_DISCARD);
-            } else if (const uint64_t newest = BFC_NewestSequence(reader->cache); newest == s.lentSequence) {
-                return false;  // nothing after the picture lent last: it is not given twice
-            }
-        }
-        if (BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, data, size) != 0) return false;
-        if (lentSession) s.lentSequence = BFC_HeldSequence(reader);
+        if (!lentSession) return BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, data, size) == 0;
+        bool oneMore = false;
+        if (!TakeNextPicture(reader, s.lentSequence, oneMore, data, size)) return false;
+        if (oneMore && s.box) s.box->pending = true;  // the newer at the next turn
         return true;
     }
 

@@ -92,6 +92,27 @@ void DetachMailbox(Mailbox* box, BfcCache* cache) {
     p.free.push_back(box);
 }
 
+bool TakeNextPicture(BfcSession* reader, uint64_t& lastShown, bool& oneMore, uint8_t** data, uint32_t* size) {
+    oneMore = false;
+    if (lastShown != BFC_EMPTY) {
+        reader->position = lastShown;
+        if (BFC_GetBuffer(reader, 0, BFC_READ_NEXT, data, size) == 0) {
+            const uint64_t held = BFC_HeldSequence(reader), newest = BFC_NewestSequence(reader->cache);
+            if (held != BFC_EMPTY && newest != BFC_EMPTY && held + 1 >= newest) {
+                oneMore = held + 1 == newest;
+                lastShown = held;
+                return true;
+            }
+            BFC_ReleaseBuffer(reader, BFC_DISCARD);
+        } else if (BFC_NewestSequence(reader->cache) == lastShown) {
+            return false;
+        }
+    }
+    if (BFC_GetBuffer(reader, 0, BFC_READ_NEWEST, data, size) != 0) return false;
+    lastShown = BFC_HeldSequence(reader);
+    return true;
+}
+
 DeliveryClock::DeliveryClock(std::chrono::milliseconds period) : m_timer(std::make_unique<QTimer>()) {
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(period);

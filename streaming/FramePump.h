@@ -51,6 +51,17 @@ Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()>
 // Detaches it from the cache; no delivery is queued through it afterwards.
 void DetachMailbox(Mailbox* box, BfcCache* cache);
 
+// Reads into `reader` (a session opened for it) the picture a stream's tiles
+// are to show after the one numbered `lastShown` (BFC_EMPTY: none yet). A
+// stream one picture behind (two committed within one delivery turn: a
+// frame came late and the next on time) gets the older now and `oneMore`
+// set, so the newer is shown at the next turn; further behind, or with the
+// cache started anew (it numbers its pictures from the start again), it gets
+// the newest. `lastShown` becomes the picture's number. False, with nothing
+// held, when no picture after `lastShown` was committed: a picture is never
+// given twice.
+bool TakeNextPicture(BfcSession* reader, uint64_t& lastShown, bool& oneMore, uint8_t** data, uint32_t* size);
+
 // Hands the pictures of many streams to the UI thread together while they
 // flow. A commit while the clock is stopped queues its delivery at once and
 // starts the clock; while it runs, commits only mark their mailbox, and each

@@ -103,3 +103,68 @@ TEST(FramePumpTest, NoCommitIsLostWhileTheClockStartsAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream's cache as the tiles' delivery reads it: the writer commits
+// pictures tagged by their first byte, each take opens a session of its
+// own, as a lent picture does.
+struct Shown {
+    BfcCache* cache = BFC_CreateCache(BFC_KIND_LOCAL, "FramePumpTest_shown", BFC_MAX_BLOCKS);
+    BfcSession w{};
+    uint64_t last = BFC_EMPTY;
+    bool oneMore = false;
+
+    Shown() { BFC_OpenSession(&w, cache, BFC_WRITER, 1); }
+    ~Shown() {
+        BFC_CloseSession(&w);
+        BFC_DestroyCache(cache);
+    }
+    void Commit(uint8_t tag) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, 64, 0, &data, &got), 0);
+        data[0] = tag;
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, BFC_COMMIT), 0);
+    }
+    // The tag of the picture taken (-1: none).
+    int Take() {
+        BfcSession r{};
+        EXPECT_EQ(BFC_OpenSession(&r, cache, BFC_READER, 1), 0);
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        const int tag = dravik::TakeNextPicture(&r, last, oneMore, &data, &size) ? data[0] : -1;
+        BFC_CloseSession(&r);
+        return tag;
+    }
+};
+
+TEST(FramePumpTest, AStreamOnePictureBehindShowsBothAndFurtherBehindJumpsToTheNewest) {
+    Shown s;
+    ASSERT_NE(s.cache, nullptr);
+    EXPECT_EQ(s.Take(), -1);  // nothing committed
+    s.Commit(1);
+    s.Commit(2);
+    EXPECT_EQ(s.Take(), 2);  // the first take shows the newest
+    EXPECT_FALSE(s.oneMore);
+    EXPECT_EQ(s.Take(), -1);  // never the same picture twice
+    // Two within one turn: the older now, the newer at the next.
+    s.Commit(3);
+    s.Commit(4);
+    EXPECT_EQ(s.Take(), 3);
+    EXPECT_TRUE(s.oneMore);
+    EXPECT_EQ(s.Take(), 4);
+    EXPECT_FALSE(s.oneMore);
+    // Three behind: the newest.
+    s.Commit(5);
+    s.Commit(6);
+    s.Commit(7);
+    EXPECT_EQ(s.Take(), 7);
+    EXPECT_FALSE(s.oneMore);
+    // A cache started anew numbers from the start: its newest is shown.
+    ASSERT_EQ(BFC_ResetCache(s.cache), 0);
+    s.Commit(8);
+    EXPECT_EQ(s.Take(), 8);
+}
+
+}  // namespace

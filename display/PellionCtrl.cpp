@@ -692,6 +692,11 @@ void CPellionCtrl::DrawVideoFrame(QPainter& painter, int w, int h) {
         const auto fit = FitPictureRect(m_nFrameWidth, m_nFrameHeight, width(), height(), m_bKeepRatio);
         if (fit && !m_bImageEnhance && PaintHeldPicture(painter, fit->rect)) {
             PaintMargins(painter, fit->rect, w, h);
+            // A tile picture made earlier (a stream's first pictures come
+            // larger than the tile, before it has said its size) is older
+            // than the held one and is made again should a paint not go
+            // straight: its memory goes back meanwhile.
+            if (!m_pScaled.isNull()) m_pScaled = QImage();
             return;
         }
         // Not straight onto this surface: through the tile picture.

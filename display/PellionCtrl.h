@@ -172,6 +172,8 @@ public:
     long PicturesShown() const { return m_nShown; }
     // Paints that scaled the held picture straight onto the surface.
     long PaintedStraight() const { return m_nPaintedStraight; }
+    // Whether the tile keeps a picture of its own at its size.
+    bool HoldsTilePicture() const { return !m_pScaled.isNull(); }
 
 signals:
     void MouseDown(short Button, short Shift, int x, int y);

@@ -351,17 +351,19 @@ void RowsFrom(const uint8_t* const* from, const int* fromStrides, const AVPixFmt
 // past a multiple of 16 keeps its last 2 to 6 columns unconverted (whatever
 // the buffer held: a strip of old pixels along a tile's right edge). So: an
 // odd width goes through the exact general code whole; otherwise the fast
-// code converts an even number of leading rows, straight into `out` when
-// the width is a multiple of 16, else a band of rows at a time into rows
-// with room behind them that are then copied packed (a band, not the whole
-// picture: every decoder keeps this buffer); and the exact code the last
-// one or two rows.
+// code converts the even rows, straight into `out` when the width is a
+// multiple of 16, else a band of rows at a time into rows with room behind
+// them that are then copied packed (a band, not the whole picture: every
+// decoder keeps this buffer; the last band's room takes what is written
+// past the last row too); and the exact code an odd height's last row, so
+// a picture of even size needs one converter (each holds some 100 kB of
+// tables, and every decoder of a tile keeps its own).
 bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
                      uint8_t* out, int w, int h, int px) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
     int tail = h;
-    if (planarYuv && w % 2 == 0) tail = h % 2 == 1 ? 1 : w % 16 == 0 ? 0 : 2;
+    if (planarYuv && w % 2 == 0) tail = h % 2;
     const int lead = h - tail;
     if (lead < 2) tail = h;
     const int strides[4] = {w * px, 0, 0, 0};

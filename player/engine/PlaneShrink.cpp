@@ -172,48 +172,42 @@ int Halvings(int& source, int size) {
     return steps;
 }
 
-// Halves a `width` × `height` plane across, down or both: each sample the
-// mean of its 2 × 1, 1 × 2 or 2 × 2 block, the last column or row taken
-// twice where a halved side is odd.
-void HalvePlane(uint8_t* out, int outStride, const uint8_t* in, int inStride, int width, int height,
-                bool across, bool down) {
-    const int outWidth = across ? (width + 1) / 2 : width, outHeight = down ? (height + 1) / 2 : height;
-    for (int y = 0; y < outHeight; ++y) {
-        const uint8_t* a = in + static_cast<std::ptrdiff_t>(down ? 2 * y : y) * inStride;
-        const uint8_t* b =
-            down ? in + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, height - 1)) * inStride : a;
-        uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * outStride;
-        int x = 0;
+// One row of a plane `width` samples wide halved across, down or both from
+// its source rows `a` and `b` (the same row when not halved down): each
+// sample the mean of its 2 × 1, 1 × 2 or 2 × 2 block, the last column taken
+// twice where a halved width is odd.
+void HalveRow(uint8_t* o, const uint8_t* a, const uint8_t* b, int width, bool across) {
+    const int outWidth = across ? (width + 1) / 2 : width;
+    int x = 0;
 #if COD_SHRINK_X86
-        if (kHasAvx2 && g_vector.load(std::memory_order_relaxed)) x = HalveRowAvx2(o, a, b, width, across);
-        if (!across) {
-            for (; g_vector.load(std::memory_order_relaxed) && x + 16 <= width; x += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x),
-                                 _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
-                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
-        } else {
-            // Sixteen outputs a step: each row's even and odd samples as
-            // 16-bit lanes, the block's samples summed, rounded and divided.
-            const __m128i low = _mm_set1_epi16(0x00FF), two = _mm_set1_epi16(2);
-            for (; g_vector.load(std::memory_order_relaxed) && 2 * x + 32 <= width; x += 16) {
-                __m128i r[2];
-                for (int k = 0; k < 2; ++k) {
-                    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16 * k));
-                    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16 * k));
-                    const __m128i sum =
-                        _mm_add_epi16(_mm_add_epi16(_mm_and_si128(va, low), _mm_srli_epi16(va, 8)),
-                                      _mm_add_epi16(_mm_and_si128(vb, low), _mm_srli_epi16(vb, 8)));
-                    r[k] = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(r[0], r[1]));
+    if (kHasAvx2 && g_vector.load(std::memory_order_relaxed)) x = HalveRowAvx2(o, a, b, width, across);
+    if (!across) {
+        for (; g_vector.load(std::memory_order_relaxed) && x + 16 <= width; x += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x),
+                             _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+    } else {
+        // Sixteen outputs a step: each row's even and odd samples as
+        // 16-bit lanes, the block's samples summed, rounded and divided.
+        const __m128i low = _mm_set1_epi16(0x00FF), two = _mm_set1_epi16(2);
+        for (; g_vector.load(std::memory_order_relaxed) && 2 * x + 32 <= width; x += 16) {
+            __m128i r[2];
+            for (int k = 0; k < 2; ++k) {
+                const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16 * k));
+                const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16 * k));
+                const __m128i sum =
+                    _mm_add_epi16(_mm_add_epi16(_mm_and_si128(va, low), _mm_srli_epi16(va, 8)),
+                                  _mm_add_epi16(_mm_and_si128(vb, low), _mm_srli_epi16(vb, 8)));
+                r[k] = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
             }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(r[0], r[1]));
         }
+    }
 #endif
-        for (; x < outWidth; ++x) {
-            const int x0 = across ? 2 * x : x, x1 = across ? std::min(2 * x + 1, width - 1) : x;
-            // A row or column taken twice counts twice: the mean of four either way.
-            o[x] = static_cast<uint8_t>((a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2);
-        }
+    for (; x < outWidth; ++x) {
+        const int x0 = across ? 2 * x : x, x1 = across ? std::min(2 * x + 1, width - 1) : x;
+        // A row or column taken twice counts twice: the mean of four either way.
+        o[x] = static_cast<uint8_t>((a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2);
     }
 }
 
@@ -316,7 +310,23 @@ void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int wid
     p.pixels.assign(static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(height), 0);
 }
 
-void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStride) {
+const uint8_t* PlaneShrinker::HalvedRow(int level, int row) {
+    if (level == 0) return m_source + static_cast<std::ptrdiff_t>(row) * m_sourceStride;
+    Level& l = m_levels[static_cast<std::size_t>(level - 1)];
+    const int slot = row % kLevelRows;
+    uint8_t* out = l.rows.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(l.width);
+    if (l.held[slot] == row) return out;
+    // Two rows of the level above (or one) in two slots of its own, which
+    // the second's making leaves alone.
+    const int from = l.down ? 2 * row : row;
+    const uint8_t* a = HalvedRow(level - 1, from);
+    const uint8_t* b = l.down ? HalvedRow(level - 1, std::min(from + 1, l.fromHeight - 1)) : a;
+    HalveRow(out, a, b, l.fromWidth, l.across);
+    l.held[slot] = row;
+    return out;
+}
+
+void PlaneShrinker::ShrinkPlane(Plane& p, int level) {
     // The filtered row is read sixteen bytes from a group's base, which is
     // at most the last sample: sixteen bytes of padding behind it.
     if (m_row.size() < static_cast<std::size_t>(p.sourceWidth) + 16)
@@ -324,9 +334,7 @@ void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStrid
     const int groups = static_cast<int>(p.groupBase.size());
     for (int y = 0; y < p.height; ++y) {
         const auto r = static_cast<std::size_t>(y);
-        const auto row = [&](const std::vector<int>& taps) {
-            return source + static_cast<std::ptrdiff_t>(taps[r]) * sourceStride;
-        };
+        const auto row = [&](const std::vector<int>& taps) { return HalvedRow(level, taps[r]); };
         BlendRows(m_row.data(), row(p.rows.first), row(p.rows.second), row(p.rows.third), p.sourceWidth,
                   p.rows.weight[r], p.rows.secondWeight[r], p.rows.thirdWeight[r]);
         uint8_t* out = p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.stride);
@@ -350,6 +358,13 @@ void PlaneShrinker::ShrinkPlane(Plane& p, const uint8_t* source, int sourceStrid
     }
 }
 
+std::size_t PlaneShrinker::RowBytes() const {
+    std::size_t bytes = m_row.capacity();
+    for (const Plane& p : m_plane) bytes += p.pixels.capacity();
+    for (const Level& l : m_levels) bytes += l.rows.capacity();
+    return bytes;
+}
+
 bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                            int sourceHeight, int width, int height) {
     if (!Handles(sourceWidth, sourceHeight, width, height)) return false;
@@ -360,23 +375,29 @@ bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3],
         // A chroma plane halved is the halved picture's chroma plane (both
         // round each side up), so every plane takes the same halvings.
         int pw = i ? (sourceWidth + 1) / 2 : sourceWidth, ph = i ? (sourceHeight + 1) / 2 : sourceHeight;
-        const uint8_t* from = planes[i];
-        int fromStride = strides[i];
-        for (int k = 0; k < std::max(across, down); ++k) {
-            std::vector<uint8_t>& to = m_halved[k % 2];
-            const int hw = k < across ? (pw + 1) / 2 : pw, hh = k < down ? (ph + 1) / 2 : ph;
-            to.resize(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh));
-            HalvePlane(to.data(), hw, from, fromStride, pw, ph, k < across, k < down);
-            from = to.data();
-            fromStride = hw;
-            pw = hw;
-            ph = hh;
+        m_source = planes[i];
+        m_sourceStride = strides[i];
+        const int levels = std::max(across, down);
+        if (m_levels.size() < static_cast<std::size_t>(levels))
+            m_levels.resize(static_cast<std::size_t>(levels));
+        for (int k = 0; k < levels; ++k) {
+            Level& l = m_levels[static_cast<std::size_t>(k)];
+            l.across = k < across;
+            l.down = k < down;
+            l.fromWidth = pw;
+            l.fromHeight = ph;
+            l.width = l.across ? (pw + 1) / 2 : pw;
+            if (l.rows.size() < static_cast<std::size_t>(l.width) * kLevelRows)
+                l.rows.resize(static_cast<std::size_t>(l.width) * kLevelRows);
+            std::fill(std::begin(l.held), std::end(l.held), -1);  // another plane's rows
+            pw = l.width;
+            ph = l.down ? (ph + 1) / 2 : ph;
         }
         if (i == 0)
             Prepare(p, pw, ph, width, height);
         else
             Prepare(p, pw, ph, (width + 1) / 2, (height + 1) / 2);
-        ShrinkPlane(p, from, fromStride);
+        ShrinkPlane(p, levels);
         m_planes[i] = p.pixels.data();
         m_strides[i] = p.stride;
     }

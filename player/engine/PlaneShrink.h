@@ -17,6 +17,7 @@
 // size keeps the whole under half of that.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
 
     const uint8_t* const* Planes() const { return m_planes; }
     const int* Strides() const { return m_strides; }
+    // Bytes of picture rows the shrinker keeps: the shrunk planes and the
+    // rows it works on.
+    std::size_t RowBytes() const;
 
     // One direction's filter: for each output sample the source samples it
     // covers (first, second, third; one of no weight repeats the one before
@@ -67,12 +71,28 @@ private:
         std::vector<uint8_t> pixels;
         int stride = 0;
     };
+    // A halving of the plane being shrunk: its rows are made as the filter
+    // asks for them (in order, the three it blends at most two apart), each
+    // from one or two rows of the level before, and the last few kept; not
+    // the halved plane whole (half a megabyte for each 1080p stream shown
+    // in a tile, kept by every decoder).
+    static constexpr int kLevelRows = 4;
+    struct Level {
+        int fromWidth = 0, fromHeight = 0, width = 0;
+        bool across = false, down = false;
+        std::vector<uint8_t> rows;  // kLevelRows rows of `width`, row r in slot r % kLevelRows
+        int held[kLevelRows] = {-1, -1, -1, -1};
+    };
+    // Row `row` of the plane halved `level` times (0: the source plane).
+    const uint8_t* HalvedRow(int level, int row);
     void Prepare(Plane& p, int sourceWidth, int sourceHeight, int width, int height);
-    void ShrinkPlane(Plane& p, const uint8_t* source, int sourceStride);
+    void ShrinkPlane(Plane& p, int level);
 
     Plane m_plane[3];
-    std::vector<uint8_t> m_row;        // one vertically filtered source row
-    std::vector<uint8_t> m_halved[2];  // a plane halved, and halved again
+    std::vector<uint8_t> m_row;  // one vertically filtered source row
+    std::vector<Level> m_levels;
+    const uint8_t* m_source = nullptr;
+    int m_sourceStride = 0;
     const uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_strides[4] = {0, 0, 0, 0};
 };

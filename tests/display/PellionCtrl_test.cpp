@@ -320,6 +320,23 @@ TEST(PellionCtrl, AHeldPictureIsPaintedStraightOntoTheSurfaceAsThroughTheTilePic
     }
 }
 
+// A stream's first pictures come larger than the tile (held at tile size
+// only); once pictures of the tile's size are painted straight, that tile
+// picture is let go, and made again for a paint that cannot go straight.
+TEST(PellionCtrl, TheTilePictureGoesOncePicturesArePaintedStraight) {
+    auto t = Tile(352, 240);
+    const Bytes large = Noise(704, 480);
+    t->DrawImage(large.data(), 704, 480);
+    EXPECT_TRUE(t->HoldsTilePicture());
+    const Bytes p = Noise(352, 240);
+    t->DrawImage(p.data(), 352, 240);
+    const QImage straight = Composed(*t);
+    EXPECT_EQ(t->PaintedStraight(), 1);
+    EXPECT_FALSE(t->HoldsTilePicture());
+    EXPECT_EQ(ComposedThroughTilePicture(*t), straight);
+    EXPECT_TRUE(t->HoldsTilePicture());
+}
+
 TEST(PellionCtrl, APictureGoesThroughTheTilePictureWhereItCannotBePaintedStraight) {
     auto t = Tile(480, 270);
     const Bytes p = Noise(320, 240);

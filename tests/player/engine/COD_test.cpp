@@ -295,7 +295,8 @@ TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame)
 }
 
 // A tile whose width is no multiple of 16 has its rows converted a band at
-// a time: every row lands where it belongs, as in the picture shrunk whole.
+// a time: every row lands where it belongs, as in the picture shrunk whole,
+// the last ones too, by the one converter of the bands.
 TEST_F(CodecGlue, APictureShrunkToAWidthOffTheMultiplesOf16HasEveryRowInPlace) {
     std::optional<testclips::Clip> clip;
     std::vector<testclips::Picture> reference;
@@ -315,6 +316,8 @@ TEST_F(CodecGlue, APictureShrunkToAWidthOffTheMultiplesOf16HasEveryRowInPlace) {
                   COD_DECODED);
         ASSERT_EQ(gw, w);
         ASSERT_EQ(gh, h);
+        ASSERT_EQ(h % 2, 0);
+        EXPECT_EQ(COD_ConverterSetUps(decoder), 1u);
         // Each row against the reference's nearest source row, shrunk across
         // by sampling: a row from another band differs far more.
         const std::vector<uint8_t>& bgr = reference[0].bgr;

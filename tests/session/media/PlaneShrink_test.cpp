@@ -87,7 +87,8 @@ TestPlane Halved(const TestPlane& p, bool across, bool down) {
 // a sample may be off by two (each halving rounds, the filter works in
 // 128ths). Widths that are no multiple of the eight samples filtered at
 // once, odd chroma sizes, one half exactly and one side kept all take the
-// vector path where the processor has it.
+// vector path where the processor has it. The halvings are made a few rows
+// at a time: the shrinker keeps no halved plane whole.
 class PlaneShrinkCode : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { cod::PlaneShrinker::UseVectorCode(GetParam()); }
@@ -113,6 +114,9 @@ TEST_P(PlaneShrinkCode, EverySampleIsTheMeanOfTheAreaItCovers) {
         const int strides[3] = {sw, cw, cw};
         cod::PlaneShrinker shrinker;
         ASSERT_TRUE(shrinker.Shrink(planes, strides, sw, sh, w, h)) << sw << "x" << sh;
+        EXPECT_LE(shrinker.RowBytes(),
+                  std::size_t(w + 32) * std::size_t(h) * 3 / 2 + std::size_t(sw + 32) * 16)
+            << sw << "x" << sh << " -> " << w << "x" << h;
         for (int i = 0; i < 3; ++i) {
             TestPlane halved = source[i];
             for (int k = 0; k < std::max(s[4], s[5]); ++k) halved = Halved(halved, k < s[4], k < s[5]);

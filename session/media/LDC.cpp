@@ -59,9 +59,17 @@ struct LdcScheduler {
             std::size_t count = 0;
             LdcIdle idleHook = nullptr;
             void* idleArg = nullptr;
+            // The walk starts where the last one left off and passes every
+            // object once; the cursor it moves says where the next walk
+            // starts. Counted from the cursor as it moves, the walk would step
+            // over objects that follow one that made progress: their frames,
+            // whose wake-ups this walk already took, would wait for another
+            // stream's wake-up (a live frame a whole frame interval late).
+            std::size_t start = 0;
             {
                 std::lock_guard lk(lock);
                 count = w.list.size();
+                start = w.cursor;
                 idleHook = idle;
                 idleArg = idleArgument;
             }
@@ -72,7 +80,7 @@ struct LdcScheduler {
                 {
                     std::lock_guard lk(lock);
                     if (w.list.empty()) break;
-                    at = (w.cursor + k) % w.list.size();
+                    at = (start + k) % w.list.size();
                     slot = w.list[at];
                     LdcObject& o = objects[static_cast<std::size_t>(slot)];
                     if (o.state != kIdle || o.removing) continue;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -15,6 +16,7 @@
 #include "tests/session/media/MediaTestSupport.h"
 
 using namespace mediatest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -132,6 +134,44 @@ TEST_F(LdcTest, ObjectsOfOneWorkerTakeTurns) {
             ASSERT_LE(run, 2) << "at step " << i;
         }
     }
+}
+
+// Objects that each found one frame at once, as live streams sharing a
+// worker do: a step takes its frame and says it drained (the next frame's
+// notice wakes the worker), or has nothing to do. One wake-up answers all
+// of them within the walk it starts; none waits for the next wake-up (here
+// the idle wait, longer than the test).
+std::array<std::atomic<int>, kMaxObjects + 1> g_walkFrames{};
+
+int TakeOneFrame(int slot, void*) {
+    return g_walkFrames[static_cast<std::size_t>(slot)].exchange(0) ? LDC_STEP_DRAINED : -1;
+}
+
+TEST(LdcWalk, OneWakeUpServesEveryObjectOfTheWorkerThatHasAFrame) {
+    LdcScheduler* scheduler = LDC_Create(8192, 0, kMaxObjects, 1, TakeOneFrame);
+    ASSERT_NE(scheduler, nullptr);
+    LDC_SetIdleWait(scheduler, 60s);
+    // From two to seven objects on one worker: the walk's steps over the
+    // ones that made progress must not skip the others.
+    for (int objects = 2; objects <= 7; ++objects) {
+        for (int s = 1; s <= objects; ++s) ASSERT_EQ(LDC_AddObject(s, scheduler, nullptr, 0), 0);
+        for (int round = 0; round < 3; ++round) {
+            std::this_thread::sleep_for(20ms);  // the worker asleep
+            for (int s = 1; s <= objects; ++s) g_walkFrames[static_cast<std::size_t>(s)] = 1;
+            LDC_WorkerSemaphore(scheduler, 0)->Release();
+            EXPECT_TRUE(Eventually(
+                [&] {
+                    for (int s = 1; s <= objects; ++s)
+                        if (g_walkFrames[static_cast<std::size_t>(s)]) return false;
+                    return true;
+                },
+                2000ms))
+                << objects << " objects, round " << round;
+            for (int s = 1; s <= objects; ++s) g_walkFrames[static_cast<std::size_t>(s)] = 0;
+        }
+        for (int s = 1; s <= objects; ++s) ASSERT_EQ(LDC_RemoveObject(scheduler, s), 0);
+    }
+    LDC_Destroy(scheduler);
 }
 
 }  // namespace

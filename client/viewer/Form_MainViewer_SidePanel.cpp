@@ -63,8 +63,9 @@ int Pixels(double twips) {
 // list's blinking header left new pictures there until the cache was full.
 QString HeaderSheet(livegrid::Rgb c) {
     const QColor edge = QColor(c.r, c.g, c.b).darker(150);
-    return QStringLiteral("QHeaderView::section { background-color: rgb(%1, %2, %3); border: none; "
-                          "border-right: 1px solid %4; border-bottom: 1px solid %4; }")
+    return QStringLiteral(
+               "QHeaderView::section { background-color: rgb(%1, %2, %3); border: none; "
+               "border-right: 1px solid %4; border-bottom: 1px solid %4; }")
         .arg(c.r)
         .arg(c.g)
         .arg(c.b)

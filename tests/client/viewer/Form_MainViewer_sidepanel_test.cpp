@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStackedWidget>

@@ -56,11 +56,20 @@ int Pixels(double twips) {
     return int(std::lround(twips / kTwips));
 }
 
+// A list header's sections in one colour, their edges drawn by the sheet
+// itself: a section left with the style's own edges is painted by the
+// style through the application's picture cache, under a key of the
+// palette the sheet makes afresh at every paint, so each paint of the reset
+// list's blinking header left new pictures there until the cache was full.
 QString HeaderSheet(livegrid::Rgb c) {
-    return QStringLiteral("QHeaderView::section { background-color: rgb(%1, %2, %3); }")
+    const QColor edge = QColor(c.r, c.g, c.b).darker(150);
+    return QStringLiteral(
+               "QHeaderView::section { background-color: rgb(%1, %2, %3); border: none; "
+               "border-right: 1px solid %4; border-bottom: 1px solid %4; }")
         .arg(c.r)
         .arg(c.g)
-        .arg(c.b);
+        .arg(c.b)
+        .arg(edge.name());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The side panel and event box on the window, offscreen: the event lists
 // take as many rows as their height holds and show the model's rows, the
 // opening's system log line is the first, the reset list rebuilds from the
-// model's source and resets on a double click, and the tab captions switch
-// the pages.
+// model's source and resets on a double click, the reset list's blinking
+// header leaves the application's picture cache alone, and the tab captions
+// switch the pages.
 #include "client/viewer/Form_MainViewer.h"
 
 #include "client/service/RecorderTimeZones.h"
@@ -15,7 +16,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -89,6 +93,33 @@ TEST_F(SidePanelFormTest, TheResetListRebuildsAndADoubleClickResets) {
                     Qt::NoModifier);
     QApplication::sendEvent(vp, &dbl);
     EXPECT_EQ(resets, std::vector<std::string>{"1 OBJECT_LOSS"});
+}
+
+// The reset list's header blinks for as long as an entry waits: every paint
+// of it must not leave pictures in the application's picture cache (they
+// filled it to its limit, ten megabytes of the UI thread's heap, in the
+// first half hour of a station's run). A picture put in a small cache first
+// is the first to go when anything else is put in.
+TEST_F(SidePanelFormTest, TheBlinkingResetHeaderLeavesThePictureCacheAlone) {
+    QHeaderView* header = form->Grid_EventInfo(1)->horizontalHeader();
+    ASSERT_GT(header->width(), 0);
+    const int limit = QPixmapCache::cacheLimit();
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(64);  // kB
+    QPixmap mark(16, 16);
+    mark.fill(Qt::blue);
+    const QPixmapCache::Key key = QPixmapCache::insert(mark);
+    const QPoint inside(header->sectionPosition(1) + 2, 2);
+    entries = {{0, 0, 0, "THREAT", 1}};
+    for (int i = 0; i < 200; ++i) {
+        model.Lists().BlinkResetHeader(entries);
+        const livegrid::Rgb colour = i % 2 ? kResetHeader : kResetHeaderLit;
+        ASSERT_EQ(header->grab().toImage().pixelColor(inside), QColor(colour.r, colour.g, colour.b)) << i;
+    }
+    QPixmap kept;
+    EXPECT_TRUE(QPixmapCache::find(key, &kept));
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(limit);
 }
 
 TEST_F(SidePanelFormTest, TheCaptionsSwitchThePages) {

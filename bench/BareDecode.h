@@ -442,9 +442,11 @@ private:
 struct PacedResult {
     double cpuSeconds = 0;  // of the decoding threads
     int64_t pictures = 0;
+    int64_t moves = 0;  // InterleavedBare::Run: its thread moved to another processor
     void Add(const PacedResult& o) {
         cpuSeconds += o.cpuSeconds;
         pictures += o.pictures;
+        moves += o.moves;
     }
 };
 inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
@@ -548,13 +550,20 @@ public:
         for (auto& b : m_bare) b->ConvertWith(format, flags);
         Round();
     }
-    // Whole rounds on this thread until `span` of wall time has passed.
+    // Whole rounds on this thread until `span` of wall time has passed;
+    // how often a round ended on another processor than the one before.
     PacedResult Run(std::chrono::milliseconds span) {
         PacedResult r;
         timespec before{}, after{};
+        int processor = sched_getcpu();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
         const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) r.pictures += Round();
+        while (std::chrono::steady_clock::now() < end) {
+            r.pictures += Round();
+            const int now = sched_getcpu();
+            r.moves += now != processor;
+            processor = now;
+        }
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
         r.cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
         return r;

@@ -442,11 +442,11 @@ private:
 struct PacedResult {
     double cpuSeconds = 0;  // of the decoding threads
     int64_t pictures = 0;
-    int64_t moves = 0;  // InterleavedBare::Run: its thread moved to another processor
+    int processors = 0;  // InterleavedBare::Run: the processors its turns ran on
     void Add(const PacedResult& o) {
         cpuSeconds += o.cpuSeconds;
         pictures += o.pictures;
-        moves += o.moves;
+        processors = std::max(processors, o.processors);
     }
 };
 inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
@@ -550,21 +550,37 @@ public:
         for (auto& b : m_bare) b->ConvertWith(format, flags);
         Round();
     }
-    // Whole rounds on this thread until `span` of wall time has passed;
-    // how often a round ended on another processor than the one before.
-    PacedResult Run(std::chrono::milliseconds span) {
+    // Whole rounds on this thread until `span` of wall time has passed.
+    // With `everyProcessor`, the rounds go to each processor this process
+    // may run on in turn (one round each), as many threads' work spreads
+    // over them: on a shared host the processors are not all as fast (the
+    // same round took from 1.2 to 3.1 ms a picture on different processors
+    // of one machine in one minute), so a bare left where the scheduler put
+    // it measures its processor more than its work.
+    PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        std::vector<int> processors;
+        if (everyProcessor && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &allowed)) processors.push_back(c);
         PacedResult r;
+        r.processors = std::max<int>(1, int(processors.size()));
+        std::size_t turn = 0;
         timespec before{}, after{};
-        int processor = sched_getcpu();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) {
+            if (!processors.empty()) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processors[turn++ % processors.size()], &one);
+                sched_setaffinity(0, sizeof one, &one);
+            }
             r.pictures += Round();
-            const int now = sched_getcpu();
-            r.moves += now != processor;
-            processor = now;
         }
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        if (!processors.empty()) sched_setaffinity(0, sizeof allowed, &allowed);
         r.cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
         return r;
     }

@@ -23,8 +23,8 @@
 //   ratio_to_tight_min and _max, the pairs' extremes; tight_spread and
 //   live_spread, how far each side's processor time per picture moved
 //   between its spans ((largest - smallest) over the median), tell a bare
-//   that moved from a client that did; tight_moves, how often a second the
-//   bare's thread ended a turn of its streams on another processor.
+//   that moved from a client that did; tight_processors, how many
+//   processors the bare's turns went round (InterleavedBare::Run).
 //   shown_of_offered: pictures
 //   handed to the panes over what the recorder offered in the live spans
 //   (panes x the clip's rate); ui_us_per_picture and decode_us_per_picture:
@@ -93,7 +93,7 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "ratio_to_tight_min",
                                             "ratio_to_tight_max",
                                             "tight_spread",
-                                            "tight_moves",
+                                            "tight_processors",
                                             "live_spread",
                                             "shown_of_offered",
                                             "ui_us_per_picture",
@@ -203,7 +203,8 @@ inline void ParentRow(benchmark::State& state, const std::string& name, int scre
 
 // One span of the tight bare with each filter, the recorder paused: the
 // converters set up and the decoders run warm for a tenth of the span
-// first (the live side too measures only once its streams have settled).
+// first (the live side too measures only once its streams have settled),
+// its turns going round every processor the panes' threads may run on.
 struct TightSpan {
     benchdecode::PacedResult area, fast;
 };
@@ -213,11 +214,11 @@ inline TightSpan MeasureTight(benchrec::RecorderProcess& recorder, benchdecode::
     benchrec::RunEvents(300ms);
     TightSpan t;
     tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
-    tight.Run(span / 10);
-    t.area = tight.Run(span);
+    tight.Run(span / 10, true);
+    t.area = tight.Run(span, true);
     tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
-    tight.Run(span / 10);
-    t.fast = tight.Run(span);
+    tight.Run(span / 10, true);
+    t.fast = tight.Run(span, true);
     return t;
 }
 
@@ -298,7 +299,7 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     state.counters["time_to_video_ms"] = toVideoMs;
     state.counters["cpu_us_per_picture"] = perPicture * 1e6;
     state.counters["tight_us_per_picture"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
-    state.counters["tight_moves"] = tightSum.moves / (tightSum.cpuSeconds > 0 ? tightSum.cpuSeconds : 1);
+    state.counters["tight_processors"] = tightSum.processors;
     state.counters["paced_us_per_picture"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
     state.counters["ratio_to_tight"] = Median(toTight);
     if (!toTight.empty()) {

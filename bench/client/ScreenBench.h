@@ -204,7 +204,7 @@ inline void ParentRow(benchmark::State& state, const std::string& name, int scre
 // One span of the tight bare with each filter, the recorder paused: the
 // converters set up and the decoders run warm for a tenth of the span
 // first (the live side too measures only once its streams have settled),
-// its turns going round every processor the panes' threads may run on.
+// its turns going round the processors the panes' threads may run on.
 struct TightSpan {
     benchdecode::PacedResult area, fast;
 };

@@ -559,7 +559,7 @@ public:
     // machine within a minute, and which were slow changed), so a bare left
     // where the scheduler put it measures its processor more than its work.
     // The first round after each move is not counted (its cold start cost
-    // 10-25 % a picture when the bare moved every round): the bare stays the
+    // 6-38 % a picture when the bare moved every round): the bare stays the
     // fastest form of the work on each processor.
     PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
         cpu_set_t allowed;

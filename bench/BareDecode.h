@@ -442,9 +442,11 @@ private:
 struct PacedResult {
     double cpuSeconds = 0;  // of the decoding threads
     int64_t pictures = 0;
+    int processors = 0;  // InterleavedBare::Run: the processors its turns ran on
     void Add(const PacedResult& o) {
         cpuSeconds += o.cpuSeconds;
         pictures += o.pictures;
+        processors = std::max(processors, o.processors);
     }
 };
 inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
@@ -549,18 +551,53 @@ public:
         Round();
     }
     // Whole rounds on this thread until `span` of wall time has passed.
-    PacedResult Run(std::chrono::milliseconds span) {
+    // With `everyProcessor`, the rounds go to each processor this process
+    // may run on in turn, a quarter of a second on each, the tour going on
+    // from one span to the next, as many threads' work spreads over them:
+    // on a shared host the processors are not all as fast (the same rounds
+    // took from 1.2 to 2.7 ms a picture on different processors of one
+    // machine within a minute, and which were slow changed), so a bare left
+    // where the scheduler put it measures its processor more than its work.
+    // The first round after each move is not counted (its cold start cost
+    // 6-38 % a picture when the bare moved every round): the bare stays the
+    // fastest form of the work on each processor.
+    PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        std::vector<int> processors;
+        if (everyProcessor && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &allowed)) processors.push_back(c);
         PacedResult r;
-        timespec before{}, after{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) r.pictures += Round();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-        r.cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+        r.processors = std::max<int>(1, int(processors.size()));
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + span;
+        auto next = start;
+        double counted = ThreadSeconds();
+        for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+            if (!processors.empty() && now >= next) {
+                r.cpuSeconds += ThreadSeconds() - counted;
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processors[m_tour++ % processors.size()], &one);
+                sched_setaffinity(0, sizeof one, &one);
+                Round();
+                next = now + 250ms;
+                counted = ThreadSeconds();
+            }
+            r.pictures += Round();
+        }
+        r.cpuSeconds += ThreadSeconds() - counted;
+        if (!processors.empty()) sched_setaffinity(0, sizeof allowed, &allowed);
         return r;
     }
 
 private:
+    static double ThreadSeconds() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
     void WarmUp() {
         std::size_t longest = 0;
         for (const auto& b : m_bare) longest = std::max(longest, b->Frames());
@@ -575,6 +612,7 @@ private:
 
     std::vector<std::unique_ptr<BareDecoder>> m_bare;
     std::size_t m_next = 0;
+    std::size_t m_tour = 0;  // Run's next processor
 };
 
 }  // namespace benchdecode

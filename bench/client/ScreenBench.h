@@ -6,21 +6,26 @@
 //   child process of the benchmark program on N virtual screens of
 //   1920 x 1080 side by side (the offscreen platform's screen file); the
 //   parent only starts it and reads its counters back (ParentRow);
-// - in the child, once every pane shows pictures, three rounds (Rounds),
-//   the recorder paused during each bare side: the interleaved tight bare
+// - in the child, once every pane shows pictures, five pairs (Rounds), the
+//   recorder paused during each bare side: the interleaved tight bare
 //   (benchdecode::InterleavedBare: as many decoders as panes taking turns
 //   on one thread, each picture converted once to the size its pane draws
-//   it at in the panes' pixel format, BGRA), half the span with the
-//   library's area average (SWS_AREA, the filter the panes' own shrink
-//   matches): ratio_to_tight, the median of the rounds' processor time of
-//   this process per picture shown over the bare's per picture; half with
-//   its cheapest filter (SWS_FAST_BILINEAR): ratio_to_tight_fast; the paced bare
-//   (benchdecode::PacedBare): ratio_to_paced, for reference; then the live
-//   span (3 s, CADDOW_BENCH_LIVE_SECONDS); ratio_to_tight_min and _max, the
-//   rounds' extremes, and tight_spread and live_spread, how far each side's
-//   processor time per picture moved between the rounds ((largest -
-//   smallest) over the median), tell a bare that moved from a client that
-//   did. shown_of_offered: pictures
+//   it at in the panes' pixel format, BGRA), one span of a third of the
+//   live span's length with the library's area average (SWS_AREA, the
+//   filter the panes' own shrink matches) and one with its cheapest filter
+//   (SWS_FAST_BILINEAR), before the first live span and after every one;
+//   the paced bare (benchdecode::PacedBare), for reference; then the live
+//   span (3 s, CADDOW_BENCH_LIVE_SECONDS). A pair is a live span and the
+//   bare's spans on either side of it: ratio_to_tight, the median of the
+//   pairs' processor time of this process per picture shown over the
+//   bare's per picture (area average); ratio_to_tight_fast, the same over
+//   the cheapest filter; ratio_to_paced, over the paced bare;
+//   ratio_to_tight_min and _max, the pairs' extremes; tight_spread and
+//   live_spread, how far each side's processor time per picture moved
+//   between its spans ((largest - smallest) over the median), tell a bare
+//   that moved from a client that did; tight_processors, how many
+//   processors the bare's turns went round (InterleavedBare::Run).
+//   shown_of_offered: pictures
 //   handed to the panes over what the recorder offered in the live spans
 //   (panes x the clip's rate); ui_us_per_picture and decode_us_per_picture:
 //   the live spans' processor time of the UI thread and of the decode
@@ -88,6 +93,7 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "ratio_to_tight_min",
                                             "ratio_to_tight_max",
                                             "tight_spread",
+                                            "tight_processors",
                                             "live_spread",
                                             "shown_of_offered",
                                             "ui_us_per_picture",
@@ -195,37 +201,61 @@ inline void ParentRow(benchmark::State& state, const std::string& name, int scre
     }
 }
 
+// One span of the tight bare with each filter, the recorder paused: the
+// converters set up and the decoders run warm for a tenth of the span
+// first (the live side too measures only once its streams have settled),
+// its turns going round the processors the panes' threads may run on.
+struct TightSpan {
+    benchdecode::PacedResult area, fast;
+};
+inline TightSpan MeasureTight(benchrec::RecorderProcess& recorder, benchdecode::InterleavedBare& tight,
+                              std::chrono::milliseconds span) {
+    recorder.Pause();
+    benchrec::RunEvents(300ms);
+    TightSpan t;
+    tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
+    tight.Run(span / 10, true);
+    t.area = tight.Run(span, true);
+    tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+    tight.Run(span / 10, true);
+    t.fast = tight.Run(span, true);
+    return t;
+}
+
+inline double PerPicture(const benchdecode::PacedResult& a, const benchdecode::PacedResult& b) {
+    const int64_t pictures = a.pictures + b.pictures;
+    return pictures > 0 ? (a.cpuSeconds + b.cpuSeconds) / double(pictures) : 0;
+}
+
 // The child's rounds over `panes` panes showing `clip` at `shown`, every
-// pane showing pictures `toVideoMs` after the windows opened.
+// pane showing pictures `toVideoMs` after the windows opened. The bare
+// runs on one thread and its speed follows what else the machine runs
+// from one second to the next, where the panes' work, spread over many
+// threads, averages it out: so every live span is paired with the bare's
+// spans right before and right after it (their pictures pooled), five
+// such pairs, and the ratio is the median of the pairs' ratios.
 inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder, dravik::Dravik& control,
                    const testclips::Clip& clip, int panes, dravik::PictureSize shown, double toVideoMs) {
+    constexpr int kPairs = 5;
     recorder.Pause();
     benchdecode::InterleavedBare tight(clip, panes, shown.width, shown.height);
     recorder.Resume();
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
+    const auto tightSpan = bareSpan / 3;
     std::vector<double> toTight, toTightFast, toPaced, shownShare, tightPerPicture, livePerPicture;
     double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;
     benchdecode::PacedResult tightSum, tightFastSum, pacedSum;
     for (auto _ : state) {
         const auto wallStart = Clock::now();
-        for (int round = 0; round < 3; ++round) {
-            recorder.Pause();
-            benchrec::RunEvents(300ms);
-            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
-            const benchdecode::PacedResult t = tight.Run(bareSpan / 2);
-            tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
-            const benchdecode::PacedResult tf = tight.Run(bareSpan / 2);
-            recorder.Resume();
-            benchrec::RunEvents(2500ms);
-            recorder.Pause();
-            benchrec::RunEvents(300ms);
+        TightSpan before = MeasureTight(recorder, tight, tightSpan);
+        for (int pair = 0; pair < kPairs; ++pair) {
             const benchdecode::PacedResult p =
                 benchdecode::PacedBare(clip, panes, DecodeThreads(), shown.width, shown.height, bareSpan);
             recorder.Resume();
             benchrec::RunEvents(2500ms);
-            const uint64_t before = control.PicturesDelivered();
+            const uint64_t first = control.PicturesDelivered();
             const double uiStart = benchdecode::ThreadCpuSeconds("", true);
             const double decodeStart = benchdecode::ThreadCpuSeconds("LDC_");
             const double cpuStart = benchdecode::ProcessCpuSeconds();
@@ -235,23 +265,31 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
             const double cpu = benchdecode::ProcessCpuSeconds() - cpuStart;
             liveUi += benchdecode::ThreadCpuSeconds("", true) - uiStart;
             liveDecode += benchdecode::ThreadCpuSeconds("LDC_") - decodeStart;
-            const uint64_t pictures = control.PicturesDelivered() - before;
+            const uint64_t pictures = control.PicturesDelivered() - first;
+            const TightSpan after = MeasureTight(recorder, tight, tightSpan);
+            if (pair == 0) {
+                tightSum.Add(before.area);
+                tightFastSum.Add(before.fast);
+                tightPerPicture.push_back(PerPicture(before.area, {}));
+            }
+            tightSum.Add(after.area);
+            tightFastSum.Add(after.fast);
+            tightPerPicture.push_back(PerPicture(after.area, {}));
             liveCpu += cpu;
             livePictures += pictures;
-            tightSum.Add(t);
-            tightFastSum.Add(tf);
             pacedSum.Add(p);
+            const double tightPair = PerPicture(before.area, after.area);
+            const double tightFastPair = PerPicture(before.fast, after.fast);
+            before = after;
             if (pictures == 0) continue;
             const double perPicture = cpu / double(pictures);
             livePerPicture.push_back(perPicture);
-            if (t.pictures > 0) {
-                tightPerPicture.push_back(t.cpuSeconds / double(t.pictures));
-                toTight.push_back(perPicture / tightPerPicture.back());
-            }
-            if (tf.pictures > 0) toTightFast.push_back(perPicture / (tf.cpuSeconds / double(tf.pictures)));
+            if (tightPair > 0) toTight.push_back(perPicture / tightPair);
+            if (tightFastPair > 0) toTightFast.push_back(perPicture / tightFastPair);
             if (p.pictures > 0) toPaced.push_back(perPicture / (p.cpuSeconds / double(p.pictures)));
             shownShare.push_back(double(pictures) / (panes * double(clip.fps) * seconds));
         }
+        recorder.Resume();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wallStart).count());
     }
     if (livePictures == 0 || tightSum.pictures == 0 || pacedSum.pictures == 0) return;
@@ -261,6 +299,7 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     state.counters["time_to_video_ms"] = toVideoMs;
     state.counters["cpu_us_per_picture"] = perPicture * 1e6;
     state.counters["tight_us_per_picture"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
+    state.counters["tight_processors"] = tightSum.processors;
     state.counters["paced_us_per_picture"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
     state.counters["ratio_to_tight"] = Median(toTight);
     if (!toTight.empty()) {

@@ -91,7 +91,7 @@ __attribute__((target("avx2"))) int BlendRowsAvx2(uint8_t* out, const uint8_t* a
     return x;
 }
 
-// HalvePlane's rows thirty-two outputs a step, where the processor has AVX2:
+// HalveRow thirty-two outputs a step, where the processor has AVX2:
 // down only, the rounded mean of two rows; across (and down), each pair of
 // samples summed in one multiply-add by ones, the two rows' sums added,
 // rounded and divided by four. Returns how many outputs it did.

@@ -307,11 +307,6 @@ int ReturnVideoBlock(MediaBlock* b) {
     return ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
 }
 
-VideoFrameRecord* TakeFrame() {
-    std::lock_guard lk(g_mpm->mediaLock);
-    return g_mpm->frames.Take(MPM_FRAME_TAKEN);
-}
-
 int ReturnFrameLocked(VideoFrameRecord* f) {
     auto& pool = g_mpm->frames;
     if (!f || !pool.Owns(f) || (f->state != MPM_FRAME_TAKEN && f->state != MPM_FRAME_COMMITTED)) return -1;
@@ -767,6 +762,62 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     return 0;
 }
 
+// A writer takes a frame record and its node, and up to `count` blocks for
+// it, with one lock round of its cache. With a free node the take cannot
+// fail, so the record and the blocks come out of the pools in one round of
+// the media lock; without one (the writer may overwrite a ready frame, or
+// wait) the node is taken first and the blocks after it, so a refused take
+// gives back only the record, as a take of a record alone did. The order the
+// pools hand units out in is the same either way: the record, then the
+// blocks, each from the head of its free list. With no block free the writer
+// waits for blocks (`*taken` 0) as for MPM_GetVideoBuffers.
+int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count, MediaBlock** blocks,
+                    uint32_t* taken) {
+    FrameSession* s = mp_GetSession(frameSessionId);
+    if (!s) return -1;
+    const auto lk = mp_LockOwned(s);
+    if (!lk.owns_lock()) return -1;
+    FrameCache* const c = s->cache;
+    const bool nodeFree = !c->freeList.Empty();
+    auto& pool = g_mpm->video;
+    VideoFrameRecord* f = nullptr;
+    uint32_t n = 0;
+    {
+        std::lock_guard ml(g_mpm->mediaLock);
+        f = g_mpm->frames.Take(MPM_FRAME_TAKEN);
+        if (f && nodeFree) n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+    }
+    if (!f) {
+        c->hooks.writerMessage(c, s, 1);
+        return 1;
+    }
+    uint32_t length = 0;
+    void* buffer = f;
+    const int r = mp_WriterTakeLocked(s, &length, &buffer);
+    if (r != MP_OK && r != MP_OVERWRITTEN) {
+        ReturnFrame(f);  // no block was taken: the take had no free node
+        return r < 0 ? r : 1;
+    }
+    if (!nodeFree && count > 0) {
+        std::lock_guard ml(g_mpm->mediaLock);
+        n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+    }
+    if (n == 0 && count > 0) {
+        // Waiting first, then looking again: a block given back meanwhile
+        // is not missed.
+        c->hooks.writerMessage(c, s, 2);
+        {
+            std::lock_guard ml(g_mpm->mediaLock);
+            n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        }
+        if (n > 0) mp_LeaveQueue(s);
+    }
+    s->subResCount += n;
+    *frame = f;
+    if (taken) *taken = n;
+    return 0;
+}
+
 // At the last stop the frame caches may stay started for other users: what
 // the media pools registered and created there goes, and a cache that cannot
 // go (a session still holds a node) keeps only the default hooks, which never
@@ -1032,29 +1083,24 @@ int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block) {
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !ms->videoSession) return -1;
-        uint32_t length = 0;
         if (ms->state == kSessionReader) {
+            uint32_t length = 0;
             void* buffer = nullptr;
             const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
             if (r == MP_OK) *frame = static_cast<VideoFrameRecord*>(buffer);
             return r;
         }
-        VideoFrameRecord* f = TakeFrame();
-        if (!f) {
-            FrameSession* s = mp_GetSession(ms->videoSession);
-            const auto lk = mp_LockOwned(s);
-            if (!lk.owns_lock()) return -1;
-            s->cache->hooks.writerMessage(s->cache, s, 1);
-            return 1;
-        }
-        void* buffer = f;
-        const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
-        if (r != MP_OK && r != MP_OVERWRITTEN) {
-            ReturnFrame(f);
-            return r < 0 ? r : 1;
-        }
-        *frame = f;
-        return 0;
+        return WriterTakeFrame(ms->videoSession, frame, 0, nullptr, nullptr);
+    });
+}
+
+int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** blocks,
+                             uint32_t* taken) {
+    if (taken) *taken = 0;
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !taken || (count > 0 && !blocks) || ms->state != kSessionWriter || !ms->videoSession)
+            return -1;
+        return WriterTakeFrame(ms->videoSession, frame, count, blocks, taken);
     });
 }
 

@@ -1,8 +1,10 @@
 #include "core/MPM.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -242,16 +244,24 @@ MediaBlock* TakeBlock(UnitPool<MediaBlock>& pool, uint32_t state) {
     return pool.Take(state);
 }
 
+// Clears every field of a block given back except its data area and
+// capacity, field by field: a walk giving back a frame's blocks stores into
+// their lines without reading them back first to keep the two fields.
+void ClearBlock(MediaBlock* b) {
+    b->dataStart = b->data;
+    b->next = nullptr;
+    b->prev = nullptr;
+    b->used = 0;
+    b->state = MPM_BLOCK_FREE;
+    std::memset(b->mediaWord, 0, sizeof b->mediaWord);
+    std::memset(b->mediaByte, 0, sizeof b->mediaByte);
+}
+
 // Gives a block back: only one that is in use by this pool, with every
 // field cleared except its data area and capacity. -1 for anything else.
 int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA, uint32_t inUseB) {
     if (!b || !pool.Owns(b) || (b->state != inUseA && b->state != inUseB)) return -1;
-    uint8_t* data = b->data;
-    const uint32_t capacity = b->capacity;
-    *b = MediaBlock{};
-    b->data = data;
-    b->dataStart = data;
-    b->capacity = capacity;
+    ClearBlock(b);
     pool.Append(b);
     return 0;
 }
@@ -260,11 +270,13 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA
 // and after as many blocks as the pool has, so a damaged chain ends.
 template <class Fn>
 uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
-    const MediaBlock* const lo = pool.lo;
-    const MediaBlock* const hi = pool.hi;
+    // Inside the table in one unsigned comparison (a null link is outside).
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
     const uint32_t total = pool.total;
     uint32_t n = 0;
-    for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
+    for (MediaBlock* b = first;
+         n < total && reinterpret_cast<std::uintptr_t>(b) - lo < span && b->state != MPM_BLOCK_FREE;) {
         MediaBlock* following = mpm_Following(b);
         fn(b);
         ++n;
@@ -281,12 +293,7 @@ uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32
     uint32_t back = 0;
     const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
         if (b->state != inUseA && b->state != inUseB) return;
-        uint8_t* data = b->data;
-        const uint32_t capacity = b->capacity;
-        *b = MediaBlock{};
-        b->data = data;
-        b->dataStart = data;
-        b->capacity = capacity;
+        ClearBlock(b);
         b->prev = tail;
         (tail ? tail->next : pool.head) = b;
         tail = b;
@@ -328,7 +335,9 @@ uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
 // A writer never marks more bytes used than its block holds from its data
 // start, so readers never read past the block.
 bool DataStartInside(const MediaBlock* b) {
-    return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity;
+    // One unsigned comparison: a start before the area is far beyond it.
+    return reinterpret_cast<std::uintptr_t>(b->dataStart) - reinterpret_cast<std::uintptr_t>(b->data) <=
+           b->capacity;
 }
 
 uint32_t UsableBytes(const MediaBlock* b) {
@@ -337,15 +346,23 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return b->used < room ? b->used : room;
 }
 
-[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
-    // What writers do: bytes from inside the area that fit in it.
-    if (DataStartInside(b) && b->used <= static_cast<uint32_t>(b->data + b->capacity - b->dataStart))
-        return false;
+// Out of line: writers almost never get here, and the walks that check
+// every block stay short.
+[[gnu::noinline, gnu::cold]] bool ClampOutside(MediaBlock* b) {
     const uint32_t usable = UsableBytes(b);
     if (!DataStartInside(b)) b->dataStart = b->data;
     if (b->used == usable) return false;
     b->used = usable;
     return true;
+}
+
+[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
+    // What writers do: bytes from inside the area that fit in it.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(b->dataStart) - reinterpret_cast<std::uintptr_t>(b->data);
+    if (offset <= b->capacity && b->used <= b->capacity - offset) [[likely]]
+        return false;
+    return ClampOutside(b);
 }
 
 void SubtractCount(uint32_t& count, uint32_t n) {

@@ -1111,8 +1111,8 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
     });
 }
 
-int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** blocks,
-                             uint32_t* taken) {
+int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count,
+                             VideoBlock** blocks, uint32_t* taken) {
     if (taken) *taken = 0;
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !taken || (count > 0 && !blocks) || ms->state != kSessionWriter || !ms->videoSession)

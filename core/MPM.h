@@ -144,8 +144,8 @@ int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block);
 // when it had none (then wait as for MPM_GetVideoBuffers answering 1); 1
 // when no frame could be had now (wait as for MPM_GetVideoFrame); -1 on an
 // error.
-int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** blocks,
-                             uint32_t* taken);
+int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count,
+                             VideoBlock** blocks, uint32_t* taken);
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame);
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
 int MPM_RetVideoEmptyFrame(int mediaSessionId, VideoFrameRecord* frame);

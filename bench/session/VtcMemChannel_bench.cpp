@@ -105,7 +105,8 @@ bool WriteFrame(int writer, bool key) {
     VideoFrameRecord* f = nullptr;
     VideoBlock* blocks[64];
     uint32_t taken = 0;
-    if (MPM_GetVideoFrameBuffers(writer, &f, kBlocksPerFrame, blocks, &taken) != 0 || taken != kBlocksPerFrame)
+    if (MPM_GetVideoFrameBuffers(writer, &f, kBlocksPerFrame, blocks, &taken) != 0 ||
+        taken != kBlocksPerFrame)
         return false;
     f->frameType = key ? MPM_KEY_FRAME : 0;
     f->totalBytes = kFrameBytes;

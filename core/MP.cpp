@@ -446,6 +446,11 @@ bool mp_OwnerScope::Lost() {
     return t_ownerLost;
 }
 
+int mp_WriterTakeLocked(FrameSession* s, uint32_t* length, void** buffer) {
+    if (s->state != MP_SESSION_WRITER) return MP_ERR_BAD_ARG;
+    return WriterTake(s->cache, s, length, buffer);
+}
+
 std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s) {
     FrameCache* c = s->state == MP_SESSION_FREE ? nullptr : s->cache;
     if (!c) {

@@ -1,8 +1,10 @@
 #include "core/MPM.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -242,16 +244,24 @@ MediaBlock* TakeBlock(UnitPool<MediaBlock>& pool, uint32_t state) {
     return pool.Take(state);
 }
 
+// Clears every field of a block given back except its data area and
+// capacity, field by field: a walk giving back a frame's blocks stores into
+// their lines without reading them back first to keep the two fields.
+void ClearBlock(MediaBlock* b) {
+    b->dataStart = b->data;
+    b->next = nullptr;
+    b->prev = nullptr;
+    b->used = 0;
+    b->state = MPM_BLOCK_FREE;
+    std::memset(b->mediaWord, 0, sizeof b->mediaWord);
+    std::memset(b->mediaByte, 0, sizeof b->mediaByte);
+}
+
 // Gives a block back: only one that is in use by this pool, with every
 // field cleared except its data area and capacity. -1 for anything else.
 int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA, uint32_t inUseB) {
     if (!b || !pool.Owns(b) || (b->state != inUseA && b->state != inUseB)) return -1;
-    uint8_t* data = b->data;
-    const uint32_t capacity = b->capacity;
-    *b = MediaBlock{};
-    b->data = data;
-    b->dataStart = data;
-    b->capacity = capacity;
+    ClearBlock(b);
     pool.Append(b);
     return 0;
 }
@@ -260,11 +270,13 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA
 // and after as many blocks as the pool has, so a damaged chain ends.
 template <class Fn>
 uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
-    const MediaBlock* const lo = pool.lo;
-    const MediaBlock* const hi = pool.hi;
+    // Inside the table in one unsigned comparison (a null link is outside).
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
     const uint32_t total = pool.total;
     uint32_t n = 0;
-    for (MediaBlock* b = first; b && n < total && b >= lo && b < hi && b->state != MPM_BLOCK_FREE;) {
+    for (MediaBlock* b = first;
+         n < total && reinterpret_cast<std::uintptr_t>(b) - lo < span && b->state != MPM_BLOCK_FREE;) {
         MediaBlock* following = mpm_Following(b);
         fn(b);
         ++n;
@@ -281,12 +293,7 @@ uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32
     uint32_t back = 0;
     const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
         if (b->state != inUseA && b->state != inUseB) return;
-        uint8_t* data = b->data;
-        const uint32_t capacity = b->capacity;
-        *b = MediaBlock{};
-        b->data = data;
-        b->dataStart = data;
-        b->capacity = capacity;
+        ClearBlock(b);
         b->prev = tail;
         (tail ? tail->next : pool.head) = b;
         tail = b;
@@ -305,11 +312,6 @@ int ReturnAudioBlock(MediaBlock* b) {
 int ReturnVideoBlock(MediaBlock* b) {
     std::lock_guard lk(g_mpm->mediaLock);
     return ReturnBlockLocked(g_mpm->video, b, MPM_VIDEO_TAKEN, MPM_VIDEO_COMMITTED);
-}
-
-VideoFrameRecord* TakeFrame() {
-    std::lock_guard lk(g_mpm->mediaLock);
-    return g_mpm->frames.Take(MPM_FRAME_TAKEN);
 }
 
 int ReturnFrameLocked(VideoFrameRecord* f) {
@@ -333,7 +335,9 @@ uint32_t FreeCount(const UnitPool<MediaBlock>& pool) {
 // A writer never marks more bytes used than its block holds from its data
 // start, so readers never read past the block.
 bool DataStartInside(const MediaBlock* b) {
-    return b->dataStart >= b->data && b->dataStart <= b->data + b->capacity;
+    // One unsigned comparison: a start before the area is far beyond it.
+    return reinterpret_cast<std::uintptr_t>(b->dataStart) - reinterpret_cast<std::uintptr_t>(b->data) <=
+           b->capacity;
 }
 
 uint32_t UsableBytes(const MediaBlock* b) {
@@ -342,15 +346,23 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return b->used < room ? b->used : room;
 }
 
-[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
-    // What writers do: bytes from inside the area that fit in it.
-    if (DataStartInside(b) && b->used <= static_cast<uint32_t>(b->data + b->capacity - b->dataStart))
-        return false;
+// Out of line: writers almost never get here, and the walks that check
+// every block stay short.
+[[gnu::noinline, gnu::cold]] bool ClampOutside(MediaBlock* b) {
     const uint32_t usable = UsableBytes(b);
     if (!DataStartInside(b)) b->dataStart = b->data;
     if (b->used == usable) return false;
     b->used = usable;
     return true;
+}
+
+[[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
+    // What writers do: bytes from inside the area that fit in it.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(b->dataStart) - reinterpret_cast<std::uintptr_t>(b->data);
+    if (offset <= b->capacity && b->used <= b->capacity - offset) [[likely]]
+        return false;
+    return ClampOutside(b);
 }
 
 void SubtractCount(uint32_t& count, uint32_t n) {
@@ -767,6 +779,62 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     return 0;
 }
 
+// A writer takes a frame record and its node, and up to `count` blocks for
+// it, with one lock round of its cache. With a free node the take cannot
+// fail, so the record and the blocks come out of the pools in one round of
+// the media lock; without one (the writer may overwrite a ready frame, or
+// wait) the node is taken first and the blocks after it, so a refused take
+// gives back only the record, as a take of a record alone did. The order the
+// pools hand units out in is the same either way: the record, then the
+// blocks, each from the head of its free list. With no block free the writer
+// waits for blocks (`*taken` 0) as for MPM_GetVideoBuffers.
+int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count, MediaBlock** blocks,
+                    uint32_t* taken) {
+    FrameSession* s = mp_GetSession(frameSessionId);
+    if (!s) return -1;
+    const auto lk = mp_LockOwned(s);
+    if (!lk.owns_lock()) return -1;
+    FrameCache* const c = s->cache;
+    const bool nodeFree = !c->freeList.Empty();
+    auto& pool = g_mpm->video;
+    VideoFrameRecord* f = nullptr;
+    uint32_t n = 0;
+    {
+        std::lock_guard ml(g_mpm->mediaLock);
+        f = g_mpm->frames.Take(MPM_FRAME_TAKEN);
+        if (f && nodeFree) n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+    }
+    if (!f) {
+        c->hooks.writerMessage(c, s, 1);
+        return 1;
+    }
+    uint32_t length = 0;
+    void* buffer = f;
+    const int r = mp_WriterTakeLocked(s, &length, &buffer);
+    if (r != MP_OK && r != MP_OVERWRITTEN) {
+        ReturnFrame(f);  // no block was taken: the take had no free node
+        return r < 0 ? r : 1;
+    }
+    if (!nodeFree && count > 0) {
+        std::lock_guard ml(g_mpm->mediaLock);
+        n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+    }
+    if (n == 0 && count > 0) {
+        // Waiting first, then looking again: a block given back meanwhile
+        // is not missed.
+        c->hooks.writerMessage(c, s, 2);
+        {
+            std::lock_guard ml(g_mpm->mediaLock);
+            n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        }
+        if (n > 0) mp_LeaveQueue(s);
+    }
+    s->subResCount += n;
+    *frame = f;
+    if (taken) *taken = n;
+    return 0;
+}
+
 // At the last stop the frame caches may stay started for other users: what
 // the media pools registered and created there goes, and a cache that cannot
 // go (a session still holds a node) keeps only the default hooks, which never
@@ -1032,29 +1100,24 @@ int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block) {
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !ms->videoSession) return -1;
-        uint32_t length = 0;
         if (ms->state == kSessionReader) {
+            uint32_t length = 0;
             void* buffer = nullptr;
             const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
             if (r == MP_OK) *frame = static_cast<VideoFrameRecord*>(buffer);
             return r;
         }
-        VideoFrameRecord* f = TakeFrame();
-        if (!f) {
-            FrameSession* s = mp_GetSession(ms->videoSession);
-            const auto lk = mp_LockOwned(s);
-            if (!lk.owns_lock()) return -1;
-            s->cache->hooks.writerMessage(s->cache, s, 1);
-            return 1;
-        }
-        void* buffer = f;
-        const int r = MP_TryLockMemory(ms->videoSession, &length, &buffer);
-        if (r != MP_OK && r != MP_OVERWRITTEN) {
-            ReturnFrame(f);
-            return r < 0 ? r : 1;
-        }
-        *frame = f;
-        return 0;
+        return WriterTakeFrame(ms->videoSession, frame, 0, nullptr, nullptr);
+    });
+}
+
+int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count,
+                             VideoBlock** blocks, uint32_t* taken) {
+    if (taken) *taken = 0;
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !taken || (count > 0 && !blocks) || ms->state != kSessionWriter || !ms->videoSession)
+            return -1;
+        return WriterTakeFrame(ms->videoSession, frame, count, blocks, taken);
     });
 }
 

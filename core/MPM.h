@@ -138,6 +138,14 @@ int MPM_GetVideoBuffer(int mediaSessionId, VideoBlock** block);
 // (wait as for MPM_GetVideoBuffer), -1 on an error.
 int MPM_GetVideoBuffers(int mediaSessionId, uint32_t count, VideoBlock** blocks, uint32_t* taken);
 int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block);
+// Writer: takes an empty frame record and up to `count` empty video blocks
+// for it (`*taken` of them, unchained) in one call. 0 when the frame was
+// taken: with fewer blocks than asked when the pool had fewer, with none
+// when it had none (then wait as for MPM_GetVideoBuffers answering 1); 1
+// when no frame could be had now (wait as for MPM_GetVideoFrame); -1 on an
+// error.
+int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count,
+                             VideoBlock** blocks, uint32_t* taken);
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame);
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
 int MPM_RetVideoEmptyFrame(int mediaSessionId, VideoFrameRecord* frame);

@@ -190,6 +190,11 @@ public:
 // then true).
 std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s);
 
+// A writer's take of a node, as MP_TryLockMemory makes it, for code that
+// holds the session's cache lock already (mp_LockOwned): a module that takes
+// units of its own for the node does so in the same lock round.
+int mp_WriterTakeLocked(FrameSession* s, uint32_t* length, void** buffer);
+
 // Posts `msgId` with the 4-byte user data to `module` through the module
 // message framework (sender and destination are both `module`). True when
 // the framework queued it.

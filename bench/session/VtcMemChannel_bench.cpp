@@ -100,17 +100,18 @@ constexpr uint32_t kBlocksPerFrame = (kFrameBytes + MPM_VIDEO_BLOCK_BYTES - 1) /
 constexpr int kVideoBlocks = 76800;
 
 bool WriteFrame(int writer, bool key) {
+    // The frame record and its blocks are taken in one call, as a producer
+    // of whole frames and the receiving end do.
     VideoFrameRecord* f = nullptr;
-    if (MPM_GetVideoFrame(writer, &f) != 0) return false;
+    VideoBlock* blocks[64];
+    uint32_t taken = 0;
+    if (MPM_GetVideoFrameBuffers(writer, &f, kBlocksPerFrame, blocks, &taken) != 0 ||
+        taken != kBlocksPerFrame)
+        return false;
     f->frameType = key ? MPM_KEY_FRAME : 0;
     f->totalBytes = kFrameBytes;
     f->blockCount = 0;
     f->firstBlock = nullptr;
-    // The frame's blocks are taken in one call, as a producer of whole frames does.
-    VideoBlock* blocks[64];
-    uint32_t taken = 0;
-    if (MPM_GetVideoBuffers(writer, kBlocksPerFrame, blocks, &taken) != 0 || taken != kBlocksPerFrame)
-        return false;
     VideoBlock* prev = nullptr;
     for (uint32_t done = 0, i = 0; done < kFrameBytes; ++i) {
         VideoBlock* b = blocks[i];

@@ -59,9 +59,16 @@ void ReceiveIntoBlock(MemChannel* ch, MediaBlock* b, uint32_t total) {
     PostReceive(c, b->dataStart, ch->pieceWant);
 }
 
+void VideoTakeBlocks(MemChannel* ch, VideoBlock* const* first, uint32_t firstTaken);
+
+// Takes a frame record with the first blocks the frame needs in one call.
 void VideoTakeFrame(MemChannel* ch) {
     VideoFrameRecord* f = nullptr;
-    const int r = MPM_GetVideoFrame(ch->sessionId, &f);
+    VideoBlock* got[kBlockBatch];
+    uint32_t taken = 0;
+    const uint32_t want = std::min<uint32_t>(
+        kBlockBatch, (ch->vrec.totalBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
+    const int r = MPM_GetVideoFrameBuffers(ch->sessionId, &f, want, got, &taken);
     if (r == 1) {
         ch->progress = PWaitFrame;
         return;
@@ -81,7 +88,11 @@ void VideoTakeFrame(MemChannel* ch) {
     ch->block = nullptr;
     ch->received = 0;
     ch->progress = PReceiving;
-    VideoTakeBlock(ch);
+    if (want > 0 && taken == 0) {
+        ch->progress = PWaitVideoBlock;  // the take armed the message for free blocks
+        return;
+    }
+    VideoTakeBlocks(ch, got, taken);
 }
 
 // Takes the blocks that the rest of the frame needs (as many as the pool
@@ -92,21 +103,30 @@ void VideoTakeFrame(MemChannel* ch) {
 // its blocks), and the reads then fill the rooms without walking the
 // blocks again.
 void VideoTakeBlock(MemChannel* ch) {
+    VideoTakeBlocks(ch, nullptr, 0);
+}
+
+// As VideoTakeBlock, with the `firstTaken` blocks at `first` taken already
+// (with the frame record) and chained first.
+void VideoTakeBlocks(MemChannel* ch, VideoBlock* const* first, uint32_t firstTaken) {
     MemConnection* c = ch->connection;
     const uint32_t rest = ch->vrec.totalBytes - ch->received;
     uint32_t room = 0;
     ch->frameRooms.clear();
-    while (room < rest) {
+    VideoBlock* batch[kBlockBatch];
+    VideoBlock* const* got = first;
+    for (uint32_t taken = firstTaken; room < rest; taken = 0) {
         // Blocks are taken in batches: one lock round for many blocks.
-        VideoBlock* got[kBlockBatch];
-        uint32_t taken = 0;
-        const uint32_t want = std::min<uint32_t>(
-            kBlockBatch, (rest - room + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
-        const int r = MPM_GetVideoBuffers(ch->sessionId, want, got, &taken);
-        if (r == 1) break;
-        if (r != 0 || taken == 0) {
-            Malformed(c, ch, "no video block");
-            return;
+        if (taken == 0) {
+            got = batch;
+            const uint32_t want = std::min<uint32_t>(
+                kBlockBatch, (rest - room + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
+            const int r = MPM_GetVideoBuffers(ch->sessionId, want, batch, &taken);
+            if (r == 1) break;
+            if (r != 0 || taken == 0) {
+                Malformed(c, ch, "no video block");
+                return;
+            }
         }
         for (uint32_t i = 0; i < taken; ++i) {
             VideoBlock* b = got[i];

@@ -369,6 +369,116 @@ TEST_F(MediaPoolTest, BlocksTakenTogetherBehaveAsSingleOnes) {
     ExpectPoolsFull();
 }
 
+// A frame record taken with its blocks in one call gets the units the
+// separate calls would (the record, then the blocks, each the one given back
+// longest ago before one never used), as many blocks as the pool has, and
+// with none the frame and a wait for the blocks' message.
+TEST_F(MediaPoolTest, AFrameTakenWithItsBlocksGetsWhatTheSeparateCallsWould) {
+    int cache = MPM_Create_Media_Cache(4, 4);
+    int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 8, inbox_.module());
+    int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    VideoFrameRecord* f = nullptr;
+    VideoBlock* blocks[kVideoBlocks + 4] = {};
+    uint32_t n = 99;
+    EXPECT_EQ(MPM_GetVideoFrameBuffers(r, &f, 2, blocks, &n), -1) << "readers take no blocks";
+    EXPECT_EQ(n, 0u);
+    VideoBlock* early[3] = {};
+    ASSERT_EQ(MPM_GetVideoBuffers(w, 3, early, &n), 0);
+    ASSERT_EQ(MPM_RetVideoBuffer(w, early[2]), 0);
+    ASSERT_EQ(MPM_RetVideoBuffer(w, early[0]), 0);
+    VideoFrameRecord* given = nullptr;
+    ASSERT_EQ(MPM_GetVideoFrame(w, &given), 0);
+    ASSERT_EQ(MPM_RetVideoEmptyFrame(w, given), 0);
+
+    ASSERT_EQ(MPM_GetVideoFrameBuffers(w, &f, 3, blocks, &n), 0);
+    EXPECT_EQ(f, given);
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(blocks[0], early[2]);
+    EXPECT_EQ(blocks[1], early[0]);
+    EXPECT_EQ(blocks[2], early[2] + 1) << "then one never used";
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(blocks[i]->state, MPM_VIDEO_TAKEN);
+    // Chained and committed as any frame: the reader gets it whole.
+    for (uint32_t i = 0; i < n; ++i) {
+        blocks[i]->used = 10;
+        blocks[i]->next = i + 1 < n ? blocks[i + 1] : nullptr;
+        blocks[i]->prev = i > 0 ? blocks[i - 1] : nullptr;
+    }
+    f->firstBlock = blocks[0];
+    f->blockCount = n;
+    f->totalBytes = 10 * n;
+    f->frameType = MPM_KEY_FRAME;
+    ASSERT_EQ(MPM_RetVideoFrame(w, f), 0);
+    VideoFrameRecord* read = nullptr;
+    ASSERT_EQ(MPM_GetVideoFrame(r, &read), 0);
+    EXPECT_EQ(read, f);
+    EXPECT_EQ(read->blockCount, 3u);
+    ASSERT_EQ(MPM_RetVideoFrame(r, read), 0);
+
+    // The pool runs short, then empty; early[1] is still out.
+    VideoFrameRecord* second = nullptr;
+    ASSERT_EQ(MPM_GetVideoFrameBuffers(w, &second, kVideoBlocks + 4, blocks, &n), 0);
+    EXPECT_EQ(n, uint32_t(kVideoBlocks - 1)) << "as many as there are";
+    VideoFrameRecord* third = nullptr;
+    uint32_t none = 99;
+    ASSERT_EQ(MPM_GetVideoFrameBuffers(w, &third, 2, blocks + n, &none), 0);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(none, 0u);
+    EXPECT_TRUE(inbox_.Take().empty());
+    ASSERT_EQ(MPM_RetVideoBuffer(w, early[1]), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_BLOCKS_FREE, 8}}));
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(MPM_RetVideoBuffer(w, blocks[i]), 0);
+    ASSERT_EQ(MPM_RetVideoEmptyFrame(w, second), 0);
+    ASSERT_EQ(MPM_RetVideoEmptyFrame(w, third), 0);
+    EXPECT_EQ(MPM_UnregisterSession(w), 0) << "the writer holds nothing";
+    EXPECT_EQ(MPM_UnregisterSession(r), 0);
+    ExpectPoolsFull();
+}
+
+// Into a full cache: with a reader-priority reader at the oldest frame the
+// writer waits for room and takes no unit; with a writer-priority one the
+// oldest frame is overwritten first, so its block is the first one taken.
+TEST_F(MediaPoolTest, AFrameTakenWithItsBlocksIntoAFullCacheWaitsOrOverwritesFirst) {
+    struct Case {
+        int readerOrientation;
+        int result;
+        uint32_t blocks;
+    };
+    for (const Case c : {Case{MP_READER_PRIORITY, 1, 0}, Case{MP_WRITER_PRIORITY, 0, 2}}) {
+        SCOPED_TRACE(c.readerOrientation);
+        int cache = MPM_Create_Media_Cache(2, 2);
+        int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 4, inbox_.module());
+        int r = MPM_RegisterSessionEx(cache, 0, c.readerOrientation, MP_START_OLDEST, MP_READER, 0);
+        ASSERT_EQ(WriteFrame(w, true, 1, 1), 0);
+        ASSERT_EQ(WriteFrame(w, true, 2, 1), 0);
+        VideoFrameRecord* oldest = nullptr;
+        ASSERT_EQ(MPM_GetVideoFrame(r, &oldest), 0);
+        VideoBlock* oldestBlock = oldest->firstBlock;
+        ASSERT_EQ(MPM_PutBackVideoFrame(r, oldest), 0);
+        const MPM_PoolCounts before = Counts();
+        VideoFrameRecord* f = nullptr;
+        VideoBlock* blocks[2] = {};
+        uint32_t n = 99;
+        ASSERT_EQ(MPM_GetVideoFrameBuffers(w, &f, 2, blocks, &n), c.result);
+        EXPECT_EQ(n, c.blocks);
+        if (c.result == 1) {
+            EXPECT_EQ(Counts().videoFree, before.videoFree);
+            EXPECT_EQ(Counts().framesFree, before.framesFree);
+            EXPECT_EQ(ReadFrame(r), 1);
+            EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_ROOM, 4}}));
+        } else {
+            EXPECT_EQ(blocks[0], oldestBlock);
+            for (VideoBlock* b : blocks) ASSERT_EQ(MPM_RetVideoBuffer(w, b), 0);
+            ASSERT_EQ(MPM_RetVideoEmptyFrame(w, f), 0);
+            EXPECT_EQ(ReadFrame(r), 2) << "moved on past the overwritten frame";
+        }
+        MPM_UnregisterSession(r);
+        MPM_UnregisterSession(w);
+        EXPECT_EQ(MPM_FlushCache(cache), 0);
+        EXPECT_EQ(mpm_DestroyCache(cache), 0);
+        ExpectPoolsFull();
+    }
+}
+
 // A unit given back goes out again before one never used (so the memory a
 // stream goes through stays what is held), those given back longest ago
 // first; new units go out in table order. Session ids likewise; an id never

@@ -142,10 +142,13 @@ inline std::vector<pid_t> ThreadsNamed(const std::string& prefix) {
 // The processor-time clocks of this process's threads whose name starts
 // with `prefix`: reading them costs a system call each, against the
 // thousand times more of reading /proc, so they can be read between the
-// passes of a measured loop without disturbing them.
-inline std::vector<clockid_t> ThreadClocks(const std::string& prefix) {
+// passes of a measured loop without disturbing them. With `otherThreads`,
+// this thread's own clock is left out (the caller reads it around its span
+// alone).
+inline std::vector<clockid_t> ThreadClocks(const std::string& prefix, bool otherThreads = false) {
     std::vector<clockid_t> clocks;
     for (const pid_t tid : ThreadsNamed(prefix)) {
+        if (otherThreads && tid == ::gettid()) continue;
         // The kernel's clock of one thread: its id inverted, shifted, and
         // the per-thread scheduler-clock bits (what pthread_getcpuclockid
         // makes of a thread handle).

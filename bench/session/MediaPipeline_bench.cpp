@@ -267,8 +267,10 @@ public:
             for (;;) {
                 m_go.Acquire();
                 if (m_quit) return;
-                const double start = ThreadCpuSecondsNow();
+                // The fault count is a system call: read before the clock,
+                // so the bare pass's time holds the bare work alone.
                 const double faults = ThreadCountsNow().faults;
+                const double start = ThreadCpuSecondsNow();
                 m_pictures = m_bare.Pass();
                 m_seconds = ThreadCpuSecondsNow() - start;
                 m_faults += ThreadCountsNow().faults - faults;
@@ -393,8 +395,11 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
     // process's own clock leaves out what a thread running on another
     // processor used since its last tick or switch (up to a tick, as long
     // as a pass), which a worker that spins instead of sleeping at the end
-    // of a pass would leave out of every pass.
-    const auto processClocks = benchdecode::ThreadClocks("");
+    // of a pass would leave out of every pass. The other threads' clocks
+    // are read before this thread's at the start and after it at the end:
+    // reading them costs this thread a system call each (some 20 a
+    // sweep), which would otherwise count as the pipeline's work.
+    const auto otherClocks = benchdecode::ThreadClocks("", true);
     const auto useBefore = benchdecode::ThreadUseByName();
     double workers = 0, mainSleeps = 0;
     // Each iteration's ratios (its pipeline pass to the bare pass beside
@@ -407,12 +412,13 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
         barePictures += bareCount;
         const double workersStart = benchdecode::ClocksSeconds(workerClocks);
         const ThreadCounts mainStart = ThreadCountsNow();
-        const double start = benchdecode::ClocksSeconds(processClocks);
+        const double othersStart = benchdecode::ClocksSeconds(otherClocks);
         const double mainCpuStart = ThreadCpuSecondsNow();
         const int64_t got = p.Pass(clip, oneByOne);
         pictures += got;
-        mainCpu += ThreadCpuSecondsNow() - mainCpuStart;
-        const double used = benchdecode::ClocksSeconds(processClocks) - start;
+        const double mainSeconds = ThreadCpuSecondsNow() - mainCpuStart;
+        mainCpu += mainSeconds;
+        const double used = mainSeconds + benchdecode::ClocksSeconds(otherClocks) - othersStart;
         const ThreadCounts mainEnd = ThreadCountsNow();
         mainFaults += mainEnd.faults - mainStart.faults;
         mainSleeps += mainEnd.sleeps - mainStart.sleeps;

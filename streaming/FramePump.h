@@ -102,8 +102,8 @@ struct PictureSize {
     bool Source() const { return width == 0 || height == 0; }
 };
 
-// The size to decode for one tile: where a source picture is shown in it
-// (its 4-byte pixels need no row padding). The source size when the tile
+// The size to decode for one tile: where a source picture is shown in it,
+// an odd width one less. The source size when the tile
 // edits regions (lIMSettingType not 0), has digital zoom on, is empty, or
 // shows the picture at least as large as the source. The decoder never
 // enlarges: the library's scaled conversion to 24-bit pixels costs several

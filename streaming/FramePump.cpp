@@ -157,7 +157,12 @@ PictureSize TileTarget(const pellion::CPellionCtrl& tile, int sw, int sh) {
     if (sw <= 0 || sh <= 0 || tile.lIMSettingType() != 0 || tile.bDigiPTZ_On()) return {};
     const auto fit = tile.PictureRect(sw, sh);
     if (!fit || fit->width >= sw || fit->height >= sh) return {};
-    const int w = fit->width & ~3;
+    // The drawn size, so that the tile copies each row of the picture as it
+    // is instead of widening it by a few columns; an odd width one less:
+    // the codec glue converts an odd width with the library's exact code,
+    // several times as slow as its fast code (the tile then widens it by one
+    // column).
+    const int w = fit->width & ~1;
     if (w < 4 || fit->height < 1) return {};
     return {w, fit->height};
 }

@@ -103,7 +103,7 @@ struct PictureSize {
 };
 
 // The size to decode for one tile: where a source picture is shown in it,
-// the width rounded down to a multiple of 4. The source size when the tile
+// an odd width one less. The source size when the tile
 // edits regions (lIMSettingType not 0), has digital zoom on, is empty, or
 // shows the picture at least as large as the source. The decoder never
 // enlarges: the library's scaled conversion to 24-bit pixels costs several

@@ -76,11 +76,21 @@ void clsEventCtrl::Quere_Process_create(int16_t iSlot, const std::string& sFormN
     }
     slot_ = iSlot;
     formName_ = sFormName;
-    if (TimerArray) TimerArray->Start(1, [this] { TimerArray_Timer(); });
+    if (TimerArray) {
+        TimerArray->Start(1, [this] { TimerArray_Timer(); });
+        timerOn_ = true;
+    }
 }
 
 void clsEventCtrl::Listadditem(const std::string& item) {
-    if (list_) list_->push_back(item);
+    if (!list_) return;
+    list_->push_back(item);
+    // A parked timer runs again for the event: it is delivered at the next
+    // tick, as if the timer had gone on ticking.
+    if (parked_ && timerOn_ && TimerArray) {
+        parked_ = false;
+        TimerArray->Start(1, [this] { TimerArray_Timer(); });
+    }
 }
 
 void clsEventCtrl::TimerArray_Timer() {
@@ -93,6 +103,7 @@ void clsEventCtrl::TimerArray_Timer() {
     while (list_ && !list_->empty()) {
         if (g_bClosing != 0) {
             if (TimerArray) TimerArray->Stop();
+            timerOn_ = false;
             break;
         }
         const std::string item = list_->front();
@@ -116,4 +127,11 @@ void clsEventCtrl::TimerArray_Timer() {
         if (list_ && !list_->empty()) list_->pop_front();
     }
     delivering_ = false;
+    // Nothing left to deliver: the timer is parked until the next event is
+    // queued. A tick of an empty list does nothing, and a 1 ms timer ticking
+    // for nothing woke the user-interface thread a thousand times a second.
+    if (timerOn_ && TimerArray && (!list_ || list_->empty())) {
+        TimerArray->Stop();
+        parked_ = true;
+    }
 }

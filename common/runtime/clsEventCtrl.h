@@ -78,7 +78,10 @@ public:
     clsEventCtrl& operator=(const clsEventCtrl&) = delete;
 
     // Creates the list "CMyList<slot>" and the timer "CMyTimer<slot>"
-    // (interval 1 ms, started) and stores slot and window name.
+    // (interval 1 ms, started) and stores slot and window name. While the
+    // list is empty the started timer is parked (its control stopped, the
+    // queue's timer still enabled): a tick would deliver nothing, and the
+    // next event queued sets it ticking again.
     void Quere_Process_create(int16_t iSlot, const std::string& sFormName);
     // Appends one event; ignored while the list does not exist.
     void Listadditem(const std::string& item);
@@ -89,7 +92,9 @@ public:
 
     int16_t Slot() const { return slot_; }
     std::size_t PendingCount() const { return list_ ? list_->size() : 0; }
-    bool TimerEnabled() const { return TimerArray && TimerArray->Enabled(); }
+    // Enabled from the creation until a tick stops it for the exit, parked
+    // or not.
+    bool TimerEnabled() const { return TimerArray && timerOn_; }
 
 private:
     void Report(const std::string& procedure, const std::string& description) const;
@@ -102,6 +107,8 @@ private:
     std::unique_ptr<std::deque<std::string>> list_;
     std::unique_ptr<ITimerControl> TimerArray;
     bool delivering_ = false;
+    bool timerOn_ = false;  // enabled: started and not stopped for the exit
+    bool parked_ = false;   // enabled, its control stopped while the list is empty
     // Cleared when the queue is destroyed, so a tick whose receiver closes
     // its own window (and with it this queue) stops at once.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -180,9 +180,11 @@ TEST_F(StreamingTest, TilesDecodeAtTheirOwnSizeUnlessTheyNeedTheSource) {
         return small->PicturesTaken() >= 3 && editing->PicturesTaken() >= 3 &&
                small->FrameSize().width() <= 150;
     }));
-    EXPECT_LE(small->FrameSize().width(), 150);
-    EXPECT_EQ(small->FrameSize().width() % 4, 0);
-    EXPECT_LE(small->FrameSize().height(), 100);
+    // At the size the tile draws it (an odd width one less): painted as a
+    // plain copy.
+    const auto drawn = small->PictureRect(320, 240);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(small->FrameSize(), QSize(drawn->width & ~1, drawn->height));
     EXPECT_EQ(dravik->VideoWidth(small), 320);
     EXPECT_EQ(dravik->VideoHeight(small), 240);
     EXPECT_EQ(editing->FrameSize(), QSize(320, 240));
@@ -196,7 +198,8 @@ TEST(TileTarget, TheDrawnSizeWhenSmallerThanTheSourceElseTheSource) {
         int imSetting;
         dravik::PictureSize want;  // 0 x 0: the source size
     } const cases[] = {
-        {150, 100, false, 0, {148, 100}},  // shrunk, width to a multiple of 4
+        {150, 100, false, 0, {150, 100}},  // shrunk: the drawn size, copied as it is
+        {151, 99, false, 0, {150, 99}},    // an odd width one less (the fast conversion's)
         {240, 135, false, 0, {240, 135}},
         {480, 270, false, 0, {}},  // drawn larger: the tile enlarges at intake
         {480, 200, false, 0, {}},  // wider though lower: the source's detail is kept

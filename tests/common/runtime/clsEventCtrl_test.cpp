@@ -70,6 +70,30 @@ TEST_F(EventQueue, OneTickDeliversEverythingInOrderOnce) {
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(EventQueue, AnEmptyListParksTheTimerUntilTheNextEvent) {
+    Window window;
+    receivers.Add("Form_MainViewer", &window);
+    queue->Quere_Process_create(0, "Form_MainViewer");
+    timer->Fire();  // nothing queued: the control stops, the queue's timer stays enabled
+    EXPECT_FALSE(timer->running);
+    EXPECT_TRUE(queue->TimerEnabled());
+    queue->Listadditem("e1");
+    EXPECT_TRUE(timer->running);
+    EXPECT_EQ(timer->interval, 1);
+    EXPECT_TRUE(window.received.empty());  // delivered at the tick, not when queued
+    timer->Fire();
+    EXPECT_EQ(window.received, std::vector<std::string>{"e1"});
+    EXPECT_FALSE(timer->running);
+    // An event queued by the window during a delivery goes out in the same tick.
+    window.onEvent = [&](const std::string& e) {
+        if (e == "e2") queue->Listadditem("e3");
+    };
+    queue->Listadditem("e2");
+    timer->Fire();
+    EXPECT_EQ(window.received, (std::vector<std::string>{"e1", "e2", "e3"}));
+    EXPECT_FALSE(timer->running);
+}
+
 TEST_F(EventQueue, TheLastOpenedWindowOfTheNameReceives) {
     Window first, second;
     receivers.Add("Form_Console", &first);

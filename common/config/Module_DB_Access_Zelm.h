@@ -8,7 +8,9 @@
 #include "platform/db/Value.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,40 @@ struct ChannelPresetInfo {
     // The absolute position a recorder reports for each preset.
     std::array<std::string, 8> sPan, sTilt, sZoom, sFocus;
     std::array<int16_t, 8> bPTZABS{};  // -1: the preset has an absolute position
+};
+
+// The presets of each channel slot of a recorder, a channel's made the first
+// time they are reached for writing: the sixteen recorders' 64 slots would
+// otherwise hold 2.7 MB of empty texts from the program's start, where a
+// station names presets for a few of its cameras. Read through a const
+// reference, a slot never made is a channel without presets.
+class ChannelPresets {
+public:
+    ChannelPresets() = default;
+    ChannelPresets(const ChannelPresets& other) { *this = other; }
+    ChannelPresets& operator=(const ChannelPresets& other) {
+        if (this == &other) return *this;
+        for (std::size_t c = 0; c < m_slots.size(); ++c)
+            m_slots[c] = other.m_slots[c] ? std::make_unique<ChannelPresetInfo>(*other.m_slots[c]) : nullptr;
+        return *this;
+    }
+    ChannelPresets(ChannelPresets&&) noexcept = default;
+    ChannelPresets& operator=(ChannelPresets&&) noexcept = default;
+
+    ChannelPresetInfo& operator[](std::size_t c) {
+        auto& slot = m_slots[c];
+        if (!slot) slot = std::make_unique<ChannelPresetInfo>();
+        return *slot;
+    }
+    const ChannelPresetInfo& operator[](std::size_t c) const {
+        static const ChannelPresetInfo kNone;
+        return m_slots[c] ? *m_slots[c] : kNone;
+    }
+    // Whether slot `c` was made.
+    bool Made(std::size_t c) const { return m_slots[c] != nullptr; }
+
+private:
+    PerChannel<std::unique_ptr<ChannelPresetInfo>> m_slots;
 };
 
 // One managed recorder. Fields named after a column hold that column's
@@ -102,7 +138,7 @@ struct ZelmInfo {
     PerChannel<int32_t> lSub_CH_IntelligentID{};
     PerChannel<int16_t> bSub_CH_Cam_MD_Enabled{};
     PerChannel<int16_t> iPower{};
-    PerChannel<ChannelPresetInfo> Preset;
+    ChannelPresets Preset;
     PerChannel<int16_t> bEventSet{};
     PerChannel<int16_t> bCamMDListed{};    // setup program
     PerChannel<int16_t> bPTZOn{};          // main client

@@ -52,38 +52,39 @@ struct ChannelPresetInfo {
     std::array<int16_t, 8> bPTZABS{};  // -1: the preset has an absolute position
 };
 
-// The presets of each channel slot of a recorder, a channel's made the first
-// time they are reached for writing: the sixteen recorders' 64 slots would
-// otherwise hold 2.7 MB of empty texts from the program's start, where a
-// station names presets for a few of its cameras. Read through a const
-// reference, a slot never made is a channel without presets.
-class ChannelPresets {
+// A record for each channel slot of a recorder, a slot's made the first time
+// it is reached for writing: the sixteen recorders' 64 slots of presets and
+// of stream settings would otherwise hold megabytes of empty texts from the
+// program's start, where a station fills them for the cameras it has. Read
+// through a const reference, a slot never made reads as a fresh T.
+template <class T>
+class PerChannelMade {
 public:
-    ChannelPresets() = default;
-    ChannelPresets(const ChannelPresets& other) { *this = other; }
-    ChannelPresets& operator=(const ChannelPresets& other) {
+    PerChannelMade() = default;
+    PerChannelMade(const PerChannelMade& other) { *this = other; }
+    PerChannelMade& operator=(const PerChannelMade& other) {
         if (this == &other) return *this;
         for (std::size_t c = 0; c < m_slots.size(); ++c)
-            m_slots[c] = other.m_slots[c] ? std::make_unique<ChannelPresetInfo>(*other.m_slots[c]) : nullptr;
+            m_slots[c] = other.m_slots[c] ? std::make_unique<T>(*other.m_slots[c]) : nullptr;
         return *this;
     }
-    ChannelPresets(ChannelPresets&&) noexcept = default;
-    ChannelPresets& operator=(ChannelPresets&&) noexcept = default;
+    PerChannelMade(PerChannelMade&&) noexcept = default;
+    PerChannelMade& operator=(PerChannelMade&&) noexcept = default;
 
-    ChannelPresetInfo& operator[](std::size_t c) {
+    T& operator[](std::size_t c) {
         auto& slot = m_slots[c];
-        if (!slot) slot = std::make_unique<ChannelPresetInfo>();
+        if (!slot) slot = std::make_unique<T>();
         return *slot;
     }
-    const ChannelPresetInfo& operator[](std::size_t c) const {
-        static const ChannelPresetInfo kNone;
-        return m_slots[c] ? *m_slots[c] : kNone;
+    const T& operator[](std::size_t c) const {
+        static const T kFresh{};
+        return m_slots[c] ? *m_slots[c] : kFresh;
     }
     // Whether slot `c` was made.
     bool Made(std::size_t c) const { return m_slots[c] != nullptr; }
 
 private:
-    PerChannel<std::unique_ptr<ChannelPresetInfo>> m_slots;
+    PerChannel<std::unique_ptr<T>> m_slots;
 };
 
 // One managed recorder. Fields named after a column hold that column's
@@ -138,7 +139,7 @@ struct ZelmInfo {
     PerChannel<int32_t> lSub_CH_IntelligentID{};
     PerChannel<int16_t> bSub_CH_Cam_MD_Enabled{};
     PerChannel<int16_t> iPower{};
-    ChannelPresets Preset;
+    PerChannelMade<ChannelPresetInfo> Preset;
     PerChannel<int16_t> bEventSet{};
     PerChannel<int16_t> bCamMDListed{};    // setup program
     PerChannel<int16_t> bPTZOn{};          // main client

@@ -429,6 +429,77 @@ TEST_F(BfcDeep, ABlockAReaderHoldsIsNotAmongTheWritersBlocks) {
     EXPECT_EQ(BlocksWithData(), 3) << "no block beyond those the writer used";
 }
 
+// The tiles' delivery as the live client runs it: each picture taken in a
+// session of its own after the one shown and held while it is shown, the
+// next taken before the shown one goes back, so that for a moment two are
+// held and the writer may fill a fourth block. Once every picture in that
+// block was passed its pages go back; no reader is handed it, and the
+// stream goes on whole through it.
+TEST_F(BfcDeep, ABlockFilledWhileTwoWereHeldGivesBackItsPagesOncePassed) {
+    BFC_SetWriterBlocks(cache, 2);
+    constexpr uint32_t kTile = 406 * 204 * 4;
+    auto write = [&](uint8_t tag) {
+        uint8_t* data = nullptr;
+        uint32_t got = 0;
+        ASSERT_EQ(BFC_GetBuffer(&w, kTile, 0, &data, &got), 0);
+        std::memset(data, tag, kTile);
+        ASSERT_EQ(BFC_ReleaseBuffer(&w, BFC_COMMIT), 0);
+    };
+    struct Lent {
+        BfcSession s{};
+        uint8_t* data = nullptr;
+    };
+    uint64_t shown = BFC_EMPTY;
+    auto lend = [&](Lent& l) {
+        EXPECT_EQ(BFC_OpenSession(&l.s, cache, BFC_READER, 1), 0);
+        l.s.position = shown;
+        uint32_t got = 0;
+        if (BFC_GetBuffer(&l.s, 0, BFC_READ_NEXT, &l.data, &got) != 0) return -1;
+        shown = BFC_HeldSequence(&l.s);
+        EXPECT_EQ(l.data[kTile - 1], l.data[0]) << "a whole picture";
+        return int(l.data[0]);
+    };
+    auto back = [](Lent& l) {
+        EXPECT_EQ(BFC_ReleaseBuffer(&l.s, BFC_COMMIT), 0);
+        EXPECT_EQ(BFC_CloseSession(&l.s), 0);
+    };
+    Lent a, b, c, d, e;
+    write(1);
+    EXPECT_EQ(lend(a), 1);
+    write(2);
+    write(3);
+    EXPECT_EQ(lend(b), 2);
+    write(4);  // two held, the third unread: into a fourth block
+    EXPECT_EQ(BlocksWithData(), 4);
+    back(a);
+    EXPECT_EQ(lend(c), 3);
+    back(b);
+    EXPECT_EQ(lend(d), 4);
+    const uint8_t* fourth = d.data;
+    back(c);
+    write(5);
+    EXPECT_EQ(lend(e), 5);
+    back(d);
+    EXPECT_GT(ResidentPages(fourth, kTile), 0u);
+    write(6);  // the fourth block lies outside the writer's three, passed
+    EXPECT_EQ(ResidentPages(fourth, kTile), 0u);
+    Lent ring[2];
+    EXPECT_EQ(lend(ring[0]), 6);
+    back(e);
+    // A write while two are held at every turn from now on: every picture
+    // comes in order and whole, the given-back block among the others.
+    write(7);
+    for (int tag = 7; tag < 60; ++tag) {
+        Lent& shownNow = ring[(tag + 1) % 2];
+        Lent& next = ring[tag % 2];
+        EXPECT_EQ(lend(next), tag);
+        write(uint8_t(tag + 1));
+        back(shownNow);
+    }
+    back(ring[1]);
+    EXPECT_LE(BlocksWithData(), 4);
+}
+
 TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {
     int told = 0;
     const BfcCommitHook hook{[](void* argument) { ++*static_cast<int*>(argument); }, &told};

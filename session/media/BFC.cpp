@@ -502,18 +502,29 @@ bool Free(const BfcBlockControl* b) {
 }
 
 // A live writer kept to two blocks fills one more for each block a reader
-// holds, and the tiles' delivery holds two for a moment (the picture shown
-// and the next one taken): a block filled then stays outside the writer's
-// blocks, its picture passed by every reader, until a reader holds two
-// again, when the writer may take it first. Meanwhile its pages go back to
-// the system (each stream would keep one or two such blocks resident for
-// nothing); no reader takes it, and its picture keeps its rank, so the
-// writer's order of reuse stays as it was. A local cache's mapped areas only.
-void GiveBackPassed(BfcCache* c, int writable, const WriterRank& rank) {
+// holds, and the tiles' delivery holds two or more for a while (the picture
+// shown and those taken after it until a tile replaces it): a block filled
+// then stays outside the writer's blocks until a reader holds as many
+// again, when the writer may take it first. Once its picture is
+// older than one a reader took or holds (a reader that goes on from the
+// picture it took never goes back to it), its pages go back to the system:
+// each stream would keep such blocks resident for nothing. No reader takes
+// it, and its picture keeps its rank, so the writer's order of reuse stays
+// as it was. A local cache's mapped areas only.
+void GiveBackPassed(BfcCache* c, int writable) {
+    uint64_t passed = BFC_EMPTY;  // the newest picture a reader took or holds
+    for (const BfcBlockDesc& d : Blocks(c)) {
+        const BfcBlockControl* b = d.control;
+        if (b->sequence != BFC_EMPTY && (b->consumed || b->holdingReaders) &&
+            (passed == BFC_EMPTY || b->sequence > passed))
+            passed = b->sequence;
+    }
+    if (passed == BFC_EMPTY) return;
     for (int i = writable; i < c->count; ++i) {
         BfcBlockDesc& d = c->blocks[i];
         const BfcBlockControl* b = d.control;
-        if (!d.mappedBytes || !d.touchedBytes || !Free(b) || b->sequence == BFC_EMPTY || rank(b) != 0) continue;
+        if (!d.mappedBytes || !d.touchedBytes || !Free(b) || b->sequence == BFC_EMPTY || b->sequence >= passed)
+            continue;
         ::madvise(d.data, d.mappedBytes, MADV_DONTNEED);
         d.touchedBytes = 0;
         d.givenBack = true;
@@ -578,7 +589,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     const int writable = writer ? WriterBlocks(c, size) : c->count;
     const WriterRank rank(writer && writable > 2 ? Blocks(c).first(static_cast<std::size_t>(writable))
                                                  : std::span<BfcBlockDesc>{});
-    if (writer && writable > 2 && c->kind == BFC_KIND_LOCAL) GiveBackPassed(c, writable, rank);
+    if (writer && writable > 2 && c->kind == BFC_KIND_LOCAL) GiveBackPassed(c, writable);
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
     for (int i = 0; i < c->count; ++i) {

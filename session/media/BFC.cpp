@@ -523,7 +523,8 @@ void GiveBackPassed(BfcCache* c, int writable) {
     for (int i = writable; i < c->count; ++i) {
         BfcBlockDesc& d = c->blocks[i];
         const BfcBlockControl* b = d.control;
-        if (!d.mappedBytes || !d.touchedBytes || !Free(b) || b->sequence == BFC_EMPTY || b->sequence >= passed)
+        if (!d.mappedBytes || !d.touchedBytes || !Free(b) || b->sequence == BFC_EMPTY ||
+            b->sequence >= passed)
             continue;
         ::madvise(d.data, d.mappedBytes, MADV_DONTNEED);
         d.touchedBytes = 0;

@@ -93,10 +93,6 @@ struct BfcBlockDesc {
     // (0: from the heap) and how much of it may be resident.
     std::size_t mappedBytes = 0;
     std::size_t touchedBytes = 0;
-    // The area's pages went back to the system while its picture was one
-    // every reader had passed (GiveBackPassed): no reader takes it, and the
-    // writer's ranks still see the picture it held.
-    bool givenBack = false;
 };
 
 struct BfcCache {
@@ -273,7 +269,6 @@ void FreeLocalArea(BfcBlockDesc& d) {
         std::free(d.data);
     d.data = nullptr;
     d.mappedBytes = d.touchedBytes = 0;
-    d.givenBack = false;
 }
 
 bool NewLocalArea(BfcBlockDesc& d, uint32_t size) {
@@ -294,7 +289,6 @@ bool NewLocalArea(BfcBlockDesc& d, uint32_t size) {
 // A writer takes the area for `size` bytes.
 void FitLocalArea(BfcBlockDesc& d, uint32_t size) {
     if (!d.mappedBytes) return;
-    d.givenBack = false;
     const std::size_t keep = (std::size_t(size) + PageSize() - 1) / PageSize() * PageSize();
     if (d.touchedBytes > keep + kGiveBackAtLeast && keep < d.mappedBytes) {
         ::madvise(d.data + keep, d.mappedBytes - keep, MADV_DONTNEED);
@@ -501,37 +495,6 @@ bool Free(const BfcBlockControl* b) {
     return !b->writerHolds && b->holdingReaders == 0 && b->pendingReaders == 0;
 }
 
-// A live writer kept to two blocks fills one more for each block a reader
-// holds, and the tiles' delivery holds two or more for a while (the picture
-// shown and those taken after it until a tile replaces it): a block filled
-// then stays outside the writer's blocks until a reader holds as many
-// again, when the writer may take it first. Once its picture is
-// older than one a reader took or holds (a reader that goes on from the
-// picture it took never goes back to it), its pages go back to the system:
-// each stream would keep such blocks resident for nothing. No reader takes
-// it, and its picture keeps its rank, so the writer's order of reuse stays
-// as it was. A local cache's mapped areas only.
-void GiveBackPassed(BfcCache* c, int writable) {
-    uint64_t passed = BFC_EMPTY;  // the newest picture a reader took or holds
-    for (const BfcBlockDesc& d : Blocks(c)) {
-        const BfcBlockControl* b = d.control;
-        if (b->sequence != BFC_EMPTY && (b->consumed || b->holdingReaders) &&
-            (passed == BFC_EMPTY || b->sequence > passed))
-            passed = b->sequence;
-    }
-    if (passed == BFC_EMPTY) return;
-    for (int i = writable; i < c->count; ++i) {
-        BfcBlockDesc& d = c->blocks[i];
-        const BfcBlockControl* b = d.control;
-        if (!d.mappedBytes || !d.touchedBytes || !Free(b) || b->sequence == BFC_EMPTY ||
-            b->sequence >= passed)
-            continue;
-        ::madvise(d.data, d.mappedBytes, MADV_DONTNEED);
-        d.touchedBytes = 0;
-        d.givenBack = true;
-    }
-}
-
 // Gives the block a data area of `size` bytes; false when it cannot.
 bool PrepareData(BfcCache* c, int index, bool writer, uint32_t size) {
     BfcBlockDesc& d = c->blocks[index];
@@ -590,7 +553,6 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     const int writable = writer ? WriterBlocks(c, size) : c->count;
     const WriterRank rank(writer && writable > 2 ? Blocks(c).first(static_cast<std::size_t>(writable))
                                                  : std::span<BfcBlockDesc>{});
-    if (writer && writable > 2 && c->kind == BFC_KIND_LOCAL) GiveBackPassed(c, writable);
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
     for (int i = 0; i < c->count; ++i) {
@@ -627,7 +589,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
             if (choice < 0 || (current != BFC_EMPTY && (b->sequence == BFC_EMPTY || b->sequence < current)))
                 choice = i;
         } else {
-            if (b->writerHolds || b->sequence == BFC_EMPTY || d.givenBack) continue;
+            if (b->writerHolds || b->sequence == BFC_EMPTY) continue;
             if (readMode == BFC_READ_NEXT) {
                 if (s->position != BFC_EMPTY && b->sequence <= s->position) continue;
                 const uint64_t current = choice < 0 ? BFC_EMPTY : c->blocks[choice].control->sequence;
@@ -723,7 +685,7 @@ uint64_t BFC_NewestSequence(BfcCache* c) {
     if (!c || !BFC_Lock(c)) return BFC_EMPTY;
     uint64_t newest = BFC_EMPTY;
     for (const BfcBlockDesc& b : Blocks(c))
-        if (!b.control->writerHolds && b.control->sequence != BFC_EMPTY && !b.givenBack &&
+        if (!b.control->writerHolds && b.control->sequence != BFC_EMPTY &&
             (newest == BFC_EMPTY || b.control->sequence > newest))
             newest = b.control->sequence;
     BFC_Unlock(c);

@@ -188,6 +188,11 @@ void Form_Loading::OpenLogin() {
 void Form_Loading::Unload() {
     timer_.stop();
     hide();
+    // The window is not shown again: its two window-sized pictures and its
+    // surface (together about 2.5 MB) go with it, not only from the screen.
+    Picture1_->clear();
+    img_Load_->clear();
+    destroy();
 }
 
 void Form_Loading::EndProgram() {

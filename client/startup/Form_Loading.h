@@ -2,7 +2,7 @@
 // slogan and one line of loading text, centred on the screen. Form_Load
 // prepares the process (LoadingLogic) before the window shows; its 100 ms
 // timer then drives the step machine, which opens the login dialog when
-// users exist, opens the main windows and finally hides this window.
+// users exist, opens the main windows and finally hides this window for good.
 #pragma once
 
 #include "client/startup/LoadingLogic.h"

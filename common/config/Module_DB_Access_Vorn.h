@@ -45,7 +45,7 @@ struct VornInfo {
     PerChannel<int16_t> bCH_Vorn_SetPreset{};
     PerChannel<int16_t> iCH_Vorn_SyncPreset{};
     PerChannel<int16_t> iCH_Vorn_AutoPanMode{};
-    PerChannel<VornStreamInfo> Stream;
+    PerChannelMade<VornStreamInfo> Stream;
     PerChannel<std::string> sCH_Vorn_Mac;
     PerChannel<std::string> sCH_Vorn_Model;
     PerChannel<int32_t> lCH_Vorn_RTPSPort{};

@@ -8,7 +8,9 @@
 #include "platform/db/Value.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,41 @@ struct ChannelPresetInfo {
     // The absolute position a recorder reports for each preset.
     std::array<std::string, 8> sPan, sTilt, sZoom, sFocus;
     std::array<int16_t, 8> bPTZABS{};  // -1: the preset has an absolute position
+};
+
+// A record for each channel slot of a recorder, a slot's made the first time
+// it is reached for writing: the sixteen recorders' 64 slots of presets and
+// of stream settings would otherwise hold megabytes of empty texts from the
+// program's start, where a station fills them for the cameras it has. Read
+// through a const reference, a slot never made reads as a fresh T.
+template <class T>
+class PerChannelMade {
+public:
+    PerChannelMade() = default;
+    PerChannelMade(const PerChannelMade& other) { *this = other; }
+    PerChannelMade& operator=(const PerChannelMade& other) {
+        if (this == &other) return *this;
+        for (std::size_t c = 0; c < m_slots.size(); ++c)
+            m_slots[c] = other.m_slots[c] ? std::make_unique<T>(*other.m_slots[c]) : nullptr;
+        return *this;
+    }
+    PerChannelMade(PerChannelMade&&) noexcept = default;
+    PerChannelMade& operator=(PerChannelMade&&) noexcept = default;
+
+    T& operator[](std::size_t c) {
+        auto& slot = m_slots[c];
+        if (!slot) slot = std::make_unique<T>();
+        return *slot;
+    }
+    const T& operator[](std::size_t c) const {
+        static const T kFresh{};
+        return m_slots[c] ? *m_slots[c] : kFresh;
+    }
+    // Whether slot `c` was made.
+    bool Made(std::size_t c) const { return m_slots[c] != nullptr; }
+
+private:
+    PerChannel<std::unique_ptr<T>> m_slots;
 };
 
 // One managed recorder. Fields named after a column hold that column's
@@ -102,7 +139,7 @@ struct ZelmInfo {
     PerChannel<int32_t> lSub_CH_IntelligentID{};
     PerChannel<int16_t> bSub_CH_Cam_MD_Enabled{};
     PerChannel<int16_t> iPower{};
-    PerChannel<ChannelPresetInfo> Preset;
+    PerChannelMade<ChannelPresetInfo> Preset;
     PerChannel<int16_t> bEventSet{};
     PerChannel<int16_t> bCamMDListed{};    // setup program
     PerChannel<int16_t> bPTZOn{};          // main client

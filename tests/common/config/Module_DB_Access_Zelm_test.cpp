@@ -152,6 +152,29 @@ TEST_F(ZelmTest, PresetTextsGiveNumberNameAndPicture) {
     EXPECT_EQ(LogCount(kZelmLogSource), 4u);
 }
 
+TEST_F(ZelmTest, PresetsAreHeldOnlyForChannelsWithRowsAndCopiesHoldTheirOwn) {
+    AddChannel(int16_t{1}, int16_t{1}, {{"sSub_CH_Preset1", "5,Gate,door.jpg"}});
+    AddChannel(int16_t{1}, int16_t{3});
+    GetZelmEx();
+    const ZelmInfo& z = g_ZelmInfo[0];
+    for (size_t c = 0; c < size_t(kMaxChannel); ++c) EXPECT_EQ(z.Preset.Made(c), c == 0 || c == 2) << c;
+    for (size_t r = 1; r < g_ZelmInfo.size(); ++r) EXPECT_FALSE(g_ZelmInfo[r].Preset.Made(0)) << r;
+    // A slot never made reads as a channel without presets.
+    EXPECT_EQ(z.Preset[1].sPresetName[0], "");
+    EXPECT_EQ(z.Preset[1].iPresetNo[0], 0);
+
+    ZelmInfo copy = z;
+    copy.Preset[0].sPresetName[0] = "Yard";
+    copy.Preset[5].sPresetName[0] = "Dock";
+    EXPECT_EQ(z.Preset[0].sPresetName[0], "Gate");
+    EXPECT_FALSE(z.Preset.Made(5));
+    ZelmInfo again;
+    again = copy;
+    EXPECT_EQ(again.Preset[0].sPresetName[0], "Yard");
+    EXPECT_EQ(again.Preset[5].sPresetName[0], "Dock");
+    EXPECT_EQ(again.Preset[0].sPresetPicture[0], "door.jpg");
+}
+
 TEST_F(ZelmTest, PasswordsAreStoredProtectedAndLegacyPlainValuesStillLoad) {
     const auto stored = InstallSecrets::ProtectSecret("rec0rder!");
     EXPECT_EQ(stored.find("rec0rder"), std::string::npos);

@@ -552,21 +552,22 @@ public:
     }
     // Whole rounds on this thread until `span` of wall time has passed.
     // With `everyProcessor`, the rounds go to each processor this process
-    // may run on in turn, a second on each (kTurn), the tour going on from
-    // one span to the next, as many threads' work spreads over them: on a
-    // shared host the processors are not all as fast (the same rounds took
-    // from 1.2 to 2.7 ms a picture on different processors of one machine
-    // within a minute, and which were slow changed), so a bare left where
-    // the scheduler put it measures its processor more than its work. The
-    // first half second on each processor is not counted (kSettle): after
-    // a move the same rounds cost 6-21 % more a picture in their first
-    // quarter second than from the fourth on, still 0-15 % more in the
-    // second and 0-13 % in the third, so a tour that counted from the
-    // second round on read the bare 8 % slower than the processors it went
-    // round (ScreenBench.h's CheckTour): the bare stays the fastest form of
-    // the work on each processor.
-    static constexpr auto kTurn = std::chrono::milliseconds(1000);
-    static constexpr auto kSettle = std::chrono::milliseconds(500);
+    // may run on in turn, a second and a quarter on each (kTurn), the tour
+    // going on from one span to the next, as many threads' work spreads
+    // over them: on a shared host the processors are not all as fast (the
+    // same rounds took from 1.2 to 2.9 ms a picture on different processors
+    // of one machine within a minute, and which were slow changed), so a
+    // bare left where the scheduler put it measures its processor more than
+    // its work. The first three quarters of a second on each processor are
+    // not counted (kSettle): after a move the same rounds cost 6-21 % more
+    // a picture in their first quarter second than a second later, and
+    // still about 10 % more in the second and third quarters, 2-7 % in the
+    // fourth, so a tour that counted from the second round after each move
+    // read the bare slower than the processors it went round
+    // (ScreenBench.h's CheckTour): the bare stays the fastest form of the
+    // work on each processor.
+    static constexpr auto kTurn = std::chrono::milliseconds(1250);
+    static constexpr auto kSettle = std::chrono::milliseconds(750);
     PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
         return RunOver(span, everyProcessor ? AllowedProcessors() : std::vector<int>{}, m_tour, kTurn, kSettle);
     }

@@ -10,8 +10,8 @@
 //   recorder paused during each bare side: the interleaved tight bare
 //   (benchdecode::InterleavedBare: as many decoders as panes taking turns
 //   on one thread, each picture converted once to the size its pane draws
-//   it at in the panes' pixel format, BGRA), one span as long as the live
-//   span (at most 3 s) with the library's area average (SWS_AREA, the
+//   it at in the panes' pixel format, BGRA), one span of three turns of
+//   its tour (3.75 s) with the library's area average (SWS_AREA, the
 //   filter the panes' own shrink matches) and one with its cheapest filter
 //   (SWS_FAST_BILINEAR), before the first live span and after every one;
 //   the paced bare (benchdecode::PacedBare), for reference; then the live
@@ -220,8 +220,9 @@ inline void ParentRow(benchmark::State& state, const std::string& name, int scre
 
 // One span of the tight bare with each filter, the recorder paused, its
 // turns going round the processors the panes' threads may run on: the
-// converters set up, and the first half second on each processor not
-// counted (the live side too measures only once its streams have settled).
+// converters set up, and the first three quarters of a second on each
+// processor not counted (the live side too measures only once its
+// streams have settled).
 struct TightSpan {
     benchdecode::PacedResult area, fast;
 };
@@ -245,7 +246,7 @@ inline double PerPicture(const benchdecode::PacedResult& a, const benchdecode::P
 // Whether the tour (InterleavedBare::Run going round the processors)
 // reads what the processors give when the bare stays on each: the
 // recorder paused, a whole tour, a sweep of the processors pinned to each
-// in order for seven quarters of a second (RunPinned, the first round
+// in order for two seconds (RunPinned, the first round
 // after the move not counted), a whole tour again. The processors' own
 // figures are those of the last three quarters. check_tour_us_per_picture:
 // the tours' processor time per picture; check_pinned_mean_us_per_picture:
@@ -262,7 +263,7 @@ inline void CheckTour(benchmark::State& state, benchrec::RecorderProcess& record
                       benchdecode::InterleavedBare& tight) {
     using Bare = benchdecode::InterleavedBare;
     constexpr auto kQuarter = 250ms;
-    constexpr int kQuarters = 7, kSteady = 3;
+    constexpr int kQuarters = 8, kSteady = 3;
     constexpr int kCountedFrom = int(Bare::kSettle / kQuarter), kCountedTo = int(Bare::kTurn / kQuarter);
     static_assert(kCountedTo <= kQuarters - kSteady);
     const std::vector<int> processors = Bare::AllowedProcessors();
@@ -330,7 +331,8 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     recorder.Resume();
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
-    const auto tightSpan = bareSpan;
+    // Three turns of the bare's tour, each counted once settled.
+    const auto tightSpan = 3 * benchdecode::InterleavedBare::kTurn;
     std::vector<double> toTight, toTightFast, toPaced, shownShare, tightPerPicture, livePerPicture;
     double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;

@@ -569,7 +569,8 @@ public:
     static constexpr auto kTurn = std::chrono::milliseconds(1250);
     static constexpr auto kSettle = std::chrono::milliseconds(750);
     PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
-        return RunOver(span, everyProcessor ? AllowedProcessors() : std::vector<int>{}, m_tour, kTurn, kSettle);
+        return RunOver(span, everyProcessor ? AllowedProcessors() : std::vector<int>{}, m_tour, kTurn,
+                       kSettle);
     }
     // Whole rounds for `span` on processor `processor` alone, the first
     // round and the first `settle` after the move not counted, so that

@@ -299,7 +299,8 @@ inline void CheckTour(benchmark::State& state, benchrec::RecorderProcess& record
         perProcessor.push_back(PerPicture(steady[c], {}));
         for (int q = 0; q < kQuarters - kSteady; ++q)
             if (quarters[c][size_t(q)].pictures > 0)
-                quarterBias[size_t(q)].push_back(PerPicture(quarters[c][size_t(q)], {}) / perProcessor.back() - 1);
+                quarterBias[size_t(q)].push_back(
+                    PerPicture(quarters[c][size_t(q)], {}) / perProcessor.back() - 1);
         if (visits[c].pictures > 0) visitBias.push_back(PerPicture(visits[c], {}) / perProcessor.back() - 1);
     }
     if (perProcessor.empty() || tours.pictures == 0) return;

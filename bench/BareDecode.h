@@ -555,22 +555,54 @@ public:
     }
     // Whole rounds on this thread until `span` of wall time has passed.
     // With `everyProcessor`, the rounds go to each processor this process
-    // may run on in turn, a quarter of a second on each, the tour going on
-    // from one span to the next, as many threads' work spreads over them:
-    // on a shared host the processors are not all as fast (the same rounds
-    // took from 1.2 to 2.7 ms a picture on different processors of one
-    // machine within a minute, and which were slow changed), so a bare left
-    // where the scheduler put it measures its processor more than its work.
-    // The first round after each move is not counted (its cold start cost
-    // 6-38 % a picture when the bare moved every round): the bare stays the
-    // fastest form of the work on each processor.
+    // may run on in turn, a second and a quarter on each (kTurn), the tour
+    // going on from one span to the next, as many threads' work spreads
+    // over them: on a shared host the processors are not all as fast (the
+    // same rounds took from 1.2 to 2.9 ms a picture on different processors
+    // of one machine within a minute, and which were slow changed), so a
+    // bare left where the scheduler put it measures its processor more than
+    // its work. The first three quarters of a second on each processor are
+    // not counted (kSettle): after a move the same rounds cost 6-21 % more
+    // a picture in their first quarter second than a second later, and
+    // still about 10 % more in the second and third quarters, 2-7 % in the
+    // fourth, so a tour that counted from the second round after each move
+    // read the bare slower than the processors it went round
+    // (ScreenBench.h's CheckTour): the bare stays the fastest form of the
+    // work on each processor.
+    static constexpr auto kTurn = std::chrono::milliseconds(1250);
+    static constexpr auto kSettle = std::chrono::milliseconds(750);
     PacedResult Run(std::chrono::milliseconds span, bool everyProcessor = false) {
+        return RunOver(span, everyProcessor ? AllowedProcessors() : std::vector<int>{}, m_tour, kTurn,
+                       kSettle);
+    }
+    // Whole rounds for `span` on processor `processor` alone, the first
+    // round and the first `settle` after the move not counted, so that
+    // what the tour reads can be set beside each processor's own figure;
+    // the tour's place is left as it was.
+    PacedResult RunPinned(std::chrono::milliseconds span, int processor, std::chrono::milliseconds settle) {
+        std::size_t turn = 0;
+        return RunOver(span, {processor}, turn, span, settle);
+    }
+    // The processors this thread may run on.
+    static std::vector<int> AllowedProcessors() {
+        std::vector<int> processors;
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
-        std::vector<int> processors;
-        if (everyProcessor && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
             for (int c = 0; c < CPU_SETSIZE; ++c)
                 if (CPU_ISSET(c, &allowed)) processors.push_back(c);
+        return processors;
+    }
+
+private:
+    // Run's rounds, going round `processors` from `turn` on, `stay` on
+    // each, its first round and first `settle` not counted (no processors:
+    // left where the scheduler puts them, every round counted).
+    PacedResult RunOver(std::chrono::milliseconds span, const std::vector<int>& processors, std::size_t& turn,
+                        std::chrono::milliseconds stay, std::chrono::milliseconds settle) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const bool restore = !processors.empty() && sched_getaffinity(0, sizeof allowed, &allowed) == 0;
         PacedResult r;
         r.processors = std::max<int>(1, int(processors.size()));
         const auto start = std::chrono::steady_clock::now();
@@ -582,20 +614,22 @@ public:
                 r.cpuSeconds += ThreadSeconds() - counted;
                 cpu_set_t one;
                 CPU_ZERO(&one);
-                CPU_SET(processors[m_tour++ % processors.size()], &one);
+                CPU_SET(processors[turn++ % processors.size()], &one);
                 sched_setaffinity(0, sizeof one, &one);
-                Round();
-                next = now + 250ms;
+                const auto settled = now + settle;
+                do Round();
+                while (std::chrono::steady_clock::now() < std::min(settled, end));
+                next = now + stay;
                 counted = ThreadSeconds();
+                continue;
             }
             r.pictures += Round();
         }
         r.cpuSeconds += ThreadSeconds() - counted;
-        if (!processors.empty()) sched_setaffinity(0, sizeof allowed, &allowed);
+        if (restore) sched_setaffinity(0, sizeof allowed, &allowed);
         return r;
     }
 
-private:
     static double ThreadSeconds() {
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);

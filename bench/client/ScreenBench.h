@@ -10,8 +10,8 @@
 //   recorder paused during each bare side: the interleaved tight bare
 //   (benchdecode::InterleavedBare: as many decoders as panes taking turns
 //   on one thread, each picture converted once to the size its pane draws
-//   it at in the panes' pixel format, BGRA), one span of a third of the
-//   live span's length with the library's area average (SWS_AREA, the
+//   it at in the panes' pixel format, BGRA), one span of three turns of
+//   its tour (3.75 s) with the library's area average (SWS_AREA, the
 //   filter the panes' own shrink matches) and one with its cheapest filter
 //   (SWS_FAST_BILINEAR), before the first live span and after every one;
 //   the paced bare (benchdecode::PacedBare), for reference; then the live
@@ -32,6 +32,10 @@
 //   workers per picture shown; paints_per_picture: the panes' paints
 //   straight onto the window surface per picture they took, over the
 //   rounds; load: the system's load average at the end.
+//
+// With CADDOW_BENCH_TOUR_CHECK=1 in the environment, a row's child also
+// checks the tight bare's tour against the processors one by one once its
+// rounds are done (CheckTour): the check_ counters.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -47,8 +51,10 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -99,7 +105,18 @@ inline constexpr const char* kCounters[] = {"panes",
                                             "ui_us_per_picture",
                                             "paints_per_picture",
                                             "decode_us_per_picture",
-                                            "load"};
+                                            "load",
+                                            "check_tour_us_per_picture",
+                                            "check_pinned_mean_us_per_picture",
+                                            "check_pinned_pooled_us_per_picture",
+                                            "check_pinned_min_us_per_picture",
+                                            "check_pinned_max_us_per_picture",
+                                            "check_tour_bias",
+                                            "check_visit_bias",
+                                            "check_quarter1_bias",
+                                            "check_quarter2_bias",
+                                            "check_quarter3_bias",
+                                            "check_quarter4_bias"};
 
 inline int DecodeThreads() {
     return std::max(4, int(std::thread::hardware_concurrency()));
@@ -201,10 +218,11 @@ inline void ParentRow(benchmark::State& state, const std::string& name, int scre
     }
 }
 
-// One span of the tight bare with each filter, the recorder paused: the
-// converters set up and the decoders run warm for a tenth of the span
-// first (the live side too measures only once its streams have settled),
-// its turns going round the processors the panes' threads may run on.
+// One span of the tight bare with each filter, the recorder paused, its
+// turns going round the processors the panes' threads may run on: the
+// converters set up, and the first three quarters of a second on each
+// processor not counted (the live side too measures only once its
+// streams have settled).
 struct TightSpan {
     benchdecode::PacedResult area, fast;
 };
@@ -214,10 +232,8 @@ inline TightSpan MeasureTight(benchrec::RecorderProcess& recorder, benchdecode::
     benchrec::RunEvents(300ms);
     TightSpan t;
     tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
-    tight.Run(span / 10, true);
     t.area = tight.Run(span, true);
     tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
-    tight.Run(span / 10, true);
     t.fast = tight.Run(span, true);
     return t;
 }
@@ -225,6 +241,80 @@ inline TightSpan MeasureTight(benchrec::RecorderProcess& recorder, benchdecode::
 inline double PerPicture(const benchdecode::PacedResult& a, const benchdecode::PacedResult& b) {
     const int64_t pictures = a.pictures + b.pictures;
     return pictures > 0 ? (a.cpuSeconds + b.cpuSeconds) / double(pictures) : 0;
+}
+
+// Whether the tour (InterleavedBare::Run going round the processors)
+// reads what the processors give when the bare stays on each: the
+// recorder paused, a whole tour, a sweep of the processors pinned to each
+// in order for two seconds (RunPinned, the first round
+// after the move not counted), a whole tour again. The processors' own
+// figures are those of the last three quarters. check_tour_us_per_picture:
+// the tours' processor time per picture; check_pinned_mean_us_per_picture:
+// the mean of the processors' figures (every processor counted alike, as
+// threads spread over all of them), _pooled: their time over their
+// pictures (a fast processor makes more of them, as in the tour), _min,
+// _max: the fastest and the slowest processor; check_tour_bias: the tours
+// over the processors' mean, less one; check_quarterK_bias: quarter K of a
+// stay over the processor's figure, less one, the mean over the
+// processors (what a turn reads K quarters after a move, with what the
+// processors do from one second to the next left out); check_visit_bias:
+// the same for the part of a stay a turn of the tour counts.
+inline void CheckTour(benchmark::State& state, benchrec::RecorderProcess& recorder,
+                      benchdecode::InterleavedBare& tight) {
+    using Bare = benchdecode::InterleavedBare;
+    constexpr auto kQuarter = 250ms;
+    constexpr int kQuarters = 8, kSteady = 3;
+    constexpr int kCountedFrom = int(Bare::kSettle / kQuarter), kCountedTo = int(Bare::kTurn / kQuarter);
+    static_assert(kCountedTo <= kQuarters - kSteady);
+    const std::vector<int> processors = Bare::AllowedProcessors();
+    if (processors.empty()) return;
+    recorder.Pause();
+    benchrec::RunEvents(300ms);
+    tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
+    benchdecode::PacedResult tours, stays;
+    std::vector<std::array<benchdecode::PacedResult, kQuarters>> quarters(processors.size());
+    std::vector<benchdecode::PacedResult> steady(processors.size()), visits(processors.size());
+    const auto tour = [&] { tours.Add(tight.Run(Bare::kTurn * int(processors.size()), true)); };
+    tour();
+    for (std::size_t c = 0; c < processors.size(); ++c)
+        for (int q = 0; q < kQuarters; ++q) {
+            const benchdecode::PacedResult r = tight.RunPinned(kQuarter, processors[c], 0ms);
+            quarters[c][size_t(q)].Add(r);
+            if (q >= kCountedFrom && q < kCountedTo) visits[c].Add(r);
+            if (q < kQuarters - kSteady) continue;
+            steady[c].Add(r);
+            stays.Add(r);
+        }
+    tour();
+    recorder.Resume();
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (const double x : v) sum += x;
+        return v.empty() ? 0.0 : sum / double(v.size());
+    };
+    std::vector<double> perProcessor, visitBias;
+    std::array<std::vector<double>, kQuarters> quarterBias;
+    for (std::size_t c = 0; c < processors.size(); ++c) {
+        if (steady[c].pictures == 0) continue;
+        perProcessor.push_back(PerPicture(steady[c], {}));
+        for (int q = 0; q < kQuarters - kSteady; ++q)
+            if (quarters[c][size_t(q)].pictures > 0)
+                quarterBias[size_t(q)].push_back(
+                    PerPicture(quarters[c][size_t(q)], {}) / perProcessor.back() - 1);
+        if (visits[c].pictures > 0) visitBias.push_back(PerPicture(visits[c], {}) / perProcessor.back() - 1);
+    }
+    if (perProcessor.empty() || tours.pictures == 0) return;
+    for (int q = 0; q < kQuarters - kSteady; ++q)
+        state.counters["check_quarter" + std::to_string(q + 1) + "_bias"] = mean(quarterBias[size_t(q)]);
+    const double pinned = mean(perProcessor);
+    const auto [fastest, slowest] = std::minmax_element(perProcessor.begin(), perProcessor.end());
+    state.counters["check_tour_us_per_picture"] = PerPicture(tours, {}) * 1e6;
+    state.counters["check_pinned_mean_us_per_picture"] = pinned * 1e6;
+    state.counters["check_pinned_pooled_us_per_picture"] = PerPicture(stays, {}) * 1e6;
+    state.counters["check_pinned_min_us_per_picture"] = *fastest * 1e6;
+    state.counters["check_pinned_max_us_per_picture"] = *slowest * 1e6;
+    state.counters["check_tour_bias"] = PerPicture(tours, {}) / pinned - 1;
+    state.counters["check_visit_bias"] = mean(visitBias);
 }
 
 // The child's rounds over `panes` panes showing `clip` at `shown`, every
@@ -242,7 +332,8 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
     recorder.Resume();
     benchrec::RunEvents(3s);
     const auto bareSpan = std::min<std::chrono::milliseconds>(benchrec::LiveSpan(), 3s);
-    const auto tightSpan = bareSpan / 3;
+    // Three turns of the bare's tour, each counted once settled.
+    const auto tightSpan = 3 * benchdecode::InterleavedBare::kTurn;
     std::vector<double> toTight, toTightFast, toPaced, shownShare, tightPerPicture, livePerPicture;
     double liveCpu = 0, liveUi = 0, liveDecode = 0;
     uint64_t livePictures = 0;
@@ -292,6 +383,7 @@ inline void Rounds(benchmark::State& state, benchrec::RecorderProcess& recorder,
         recorder.Resume();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wallStart).count());
     }
+    if (std::getenv("CADDOW_BENCH_TOUR_CHECK")) CheckTour(state, recorder, tight);
     if (livePictures == 0 || tightSum.pictures == 0 || pacedSum.pictures == 0) return;
     const double perPicture = liveCpu / double(livePictures);
     state.counters["panes"] = panes;

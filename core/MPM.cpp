@@ -812,7 +812,13 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     void* buffer = f;
     const int r = mp_WriterTakeLocked(s, &length, &buffer);
     if (r != MP_OK && r != MP_OVERWRITTEN) {
-        ReturnFrame(f);  // no block was taken: the take had no free node
+        // Without a free node no block was taken yet; with one the take
+        // cannot fail, but blocks it took must never be lost if it does.
+        if (n > 0) {
+            std::lock_guard ml(g_mpm->mediaLock);
+            for (uint32_t i = 0; i < n; ++i) ReturnBlockLocked(pool, blocks[i], MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
+        }
+        ReturnFrame(f);
         return r < 0 ? r : 1;
     }
     if (!nodeFree && count > 0) {

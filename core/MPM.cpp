@@ -816,7 +816,8 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
         // cannot fail, but blocks it took must never be lost if it does.
         if (n > 0) {
             std::lock_guard ml(g_mpm->mediaLock);
-            for (uint32_t i = 0; i < n; ++i) ReturnBlockLocked(pool, blocks[i], MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
+            for (uint32_t i = 0; i < n; ++i)
+                ReturnBlockLocked(pool, blocks[i], MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
         }
         ReturnFrame(f);
         return r < 0 ? r : 1;

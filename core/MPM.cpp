@@ -814,11 +814,7 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     if (r != MP_OK && r != MP_OVERWRITTEN) {
         // Without a free node no block was taken yet; with one the take
         // cannot fail, but blocks it took must never be lost if it does.
-        if (n > 0) {
-            std::lock_guard ml(g_mpm->mediaLock);
-            for (uint32_t i = 0; i < n; ++i)
-                ReturnBlockLocked(pool, blocks[i], MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
-        }
+        if (n > 0) GiveBackTaken(pool, MPM_VIDEO_TAKEN, blocks, n);
         ReturnFrame(f);
         return r < 0 ? r : 1;
     }

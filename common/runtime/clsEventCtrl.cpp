@@ -87,8 +87,7 @@ void clsEventCtrl::Listadditem(const std::string& item) {
     list_->push_back(item);
     // A parked timer runs again for the event: it is delivered at the next
     // tick, as if the timer had gone on ticking.
-    if (parked_ && timerOn_ && TimerArray) {
-        parked_ = false;
+    if (timerOn_ && TimerArray && !TimerArray->Enabled()) {
         TimerArray->Start(1, [this] { TimerArray_Timer(); });
     }
 }
@@ -132,6 +131,5 @@ void clsEventCtrl::TimerArray_Timer() {
     // for nothing woke the user-interface thread a thousand times a second.
     if (timerOn_ && TimerArray && (!list_ || list_->empty())) {
         TimerArray->Stop();
-        parked_ = true;
     }
 }

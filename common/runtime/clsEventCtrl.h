@@ -107,8 +107,9 @@ private:
     std::unique_ptr<std::deque<std::string>> list_;
     std::unique_ptr<ITimerControl> TimerArray;
     bool delivering_ = false;
-    bool timerOn_ = false;  // enabled: started and not stopped for the exit
-    bool parked_ = false;   // enabled, its control stopped while the list is empty
+    // Enabled: started and not stopped for the exit (its control stopped while
+    // the list is empty: parked).
+    bool timerOn_ = false;
     // Cleared when the queue is destroyed, so a tick whose receiver closes
     // its own window (and with it this queue) stops at once.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -200,20 +200,31 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     EXPECT_TRUE(told->text().contains(QStringLiteral("cannot be written"))) << told->text().toStdString();
     told->close();
     std::filesystem::remove(avi);
+    // Recorded while the pane plays: its own clock moves on through the
+    // recording (a fixed wait hid a pane that had stalled, e.g. still
+    // taking the next hour on a loaded machine).
+    const int32_t before = dravik.PlaybackTime(w->Video(0));
     logic.imgICON_AVI_Click(0);
     EXPECT_TRUE(s.bPaneAVIRec[0]);
     QTest::qWait(1500);
+    EXPECT_TRUE(WaitFor([&] { return dravik.PlaybackTime(w->Video(0)) >= before + 4; }, 5s))
+        << "the pane played " << dravik.PlaybackTime(w->Video(0)) - before << " s while recording";
     logic.imgICON_AVI_Click(0);
     EXPECT_FALSE(s.bPaneAVIRec[0]);
     const std::filesystem::path folder(playback::AviFolder(g_AppPath, rec + 1, 1));
+    std::string seen;
     EXPECT_TRUE(WaitFor(
         [&] {
             std::error_code ec;
-            for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+            seen.clear();
+            for (const auto& f : std::filesystem::directory_iterator(folder, ec)) {
+                seen += f.path().filename().string() + " " + std::to_string(f.file_size()) + "; ";
                 if (f.path().extension() == ".avi" && f.file_size() > 370) return true;
+            }
             return false;
         },
-        5s));
+        5s))
+        << "in " << folder << ": " << seen;
     delete w.data();
 }
 

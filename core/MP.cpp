@@ -605,8 +605,10 @@ mp_PostScope::mp_PostScope() {
     ++t_postDepth;
 }
 
-mp_PostScope::~mp_PostScope() {
-    if (--t_postDepth > 0 || t_deferredCount == 0) return;
+namespace {
+// The posts put off by the scopes that just ended, out of line: most scopes
+// put none off, and their end is then a decrement and two tests.
+[[gnu::noinline]] void PostDeferred() {
     std::vector<DeferredPost> posts;
     posts.swap(t_deferred);
     t_deferredCount = 0;
@@ -623,6 +625,12 @@ mp_PostScope::~mp_PostScope() {
     }
     posts.clear();
     if (t_deferred.empty()) t_deferred.swap(posts);  // keeps the capacity for the next scope
+}
+}  // namespace
+
+mp_PostScope::~mp_PostScope() {
+    if (--t_postDepth > 0 || t_deferredCount == 0) return;
+    PostDeferred();
 }
 
 namespace {

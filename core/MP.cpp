@@ -27,7 +27,7 @@ struct MpModule {
             FrameCache& c = caches[i];
             c.id = i + 1;
             std::snprintf(label, sizeof label, "MPmutexC%2u", c.id);
-            c.lock = std::make_unique<rt::Mutex>(label);
+            c.lock = std::make_unique<rt::FastMutex>(label);
             freeCaches.PushBack(&c);
         }
         for (uint32_t i = 0; i < sessionCount; ++i) {
@@ -422,8 +422,8 @@ FrameSession* mp_GetSession(int sessionId) {
     return &m->sessions[sessionId - 1];
 }
 
-std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) {
-    return std::unique_lock<rt::Mutex>(*c->lock);
+std::unique_lock<rt::FastMutex> mp_CacheLock(FrameCache* c) {
+    return std::unique_lock<rt::FastMutex>(*c->lock);
 }
 
 void mp_SetOwner(int sessionId, uint64_t owner) {
@@ -451,7 +451,7 @@ int mp_WriterTakeLocked(FrameSession* s, uint32_t* length, void** buffer) {
     return WriterTake(s->cache, s, length, buffer);
 }
 
-std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s) {
+std::unique_lock<rt::FastMutex> mp_LockOwned(FrameSession* s) {
     FrameCache* c = s->state == MP_SESSION_FREE ? nullptr : s->cache;
     if (!c) {
         OwnerLost();

@@ -223,7 +223,7 @@ struct MpmModule {
     uint64_t lastSerial = 0;  // of the last registration (API lock)
     MessageQueue audioWaiters, videoWaiters;
     rt::Mutex baseLock{"MPM_BaseMutex"};
-    rt::Mutex mediaLock{"MPM_MediaMutex"};
+    rt::FastMutex mediaLock{"MPM_MediaMutex"};
     rt::Mutex apiLock{"MPM_APIMutex"};
 };
 

@@ -95,7 +95,7 @@ struct FrameCache : mp_list::DLink<> {
     mp_list::DList<FrameNode> freeList, writerList, readyList, droppedList;
     mp_list::DList<FrameSession> readers, writers;
     std::unique_ptr<rt::Pool> pool;
-    std::unique_ptr<rt::Mutex> lock;  // "MPmutexC" + id
+    std::unique_ptr<rt::FastMutex> lock;  // "MPmutexC" + id
     int16_t kind = MP_CACHE_FREE;
     uint16_t nodeCount = 0;
     uint32_t bufferSize = 0;
@@ -110,7 +110,7 @@ FrameCache* mp_GetCache(int cacheId);
 FrameSession* mp_GetSession(int sessionId);
 
 // The cache's lock, for code outside the module that walks its lists.
-std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c);
+std::unique_lock<rt::FastMutex> mp_CacheLock(FrameCache* c);
 
 // The default hooks that cache creation installs.
 const FrameCacheHooks& mp_DefaultHooks();
@@ -188,7 +188,7 @@ public:
 // The lock of `s`'s cache, held when `s` is still the session of the owner
 // scope's registration (or no scope lives); not held otherwise (Lost() is
 // then true).
-std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s);
+std::unique_lock<rt::FastMutex> mp_LockOwned(FrameSession* s);
 
 // A writer's take of a node, as MP_TryLockMemory makes it, for code that
 // holds the session's cache lock already (mp_LockOwned): a module that takes

@@ -164,7 +164,8 @@ int WithSession(int sessionId, Fn fn) {
     if (!c) return mp_scope::owner ? OwnerLost() : MP_NOTHING;
     const mp_PostScope posts;  // readers' messages leave once the lock is let go
     std::lock_guard lk(*c->lock);
-    if (s->state == MP_SESSION_FREE || s->cache != c || (mp_scope::owner && s->owner != mp_scope::owner)) return OwnerLost();
+    if (s->state == MP_SESSION_FREE || s->cache != c || (mp_scope::owner && s->owner != mp_scope::owner))
+        return OwnerLost();
     return fn(c, s);
 }
 
@@ -429,7 +430,6 @@ void mp_SetOwner(int sessionId, uint64_t owner) {
     std::lock_guard lk(*s->cache->lock);
     s->owner = owner;
 }
-
 
 int mp_WriterTakeLocked(FrameSession* s, uint32_t* length, void** buffer) {
     if (s->state != MP_SESSION_WRITER) return MP_ERR_BAD_ARG;

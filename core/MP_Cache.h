@@ -145,7 +145,7 @@ int mp_PostPending(FrameSession* s);
 // block (a plain load).
 namespace mp_scope {
 #define MP_SCOPE_TLS __thread __attribute__((tls_model("initial-exec")))
-extern MP_SCOPE_TLS int postDepth;          // post scopes open
+extern MP_SCOPE_TLS int postDepth;           // post scopes open
 extern MP_SCOPE_TLS uint32_t deferredCount;  // posts put off by them
 extern MP_SCOPE_TLS uint64_t owner;          // of the owner scope open, 0 for none
 extern MP_SCOPE_TLS bool ownerLost;          // a call inside it found its session gone

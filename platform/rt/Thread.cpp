@@ -271,7 +271,8 @@ void FastMutex::LockHeld() {
     // Marked awaited before sleeping, so that the holder's unlock wakes one
     // sleeper; a locker that takes it so leaves it marked (one wake-up too
     // many at worst, never one too few).
-    while (m_word.exchange(kHeldAwaited, std::memory_order_acquire) != kFree) FutexWait(m_word, kHeldAwaited, nullptr);
+    while (m_word.exchange(kHeldAwaited, std::memory_order_acquire) != kFree)
+        FutexWait(m_word, kHeldAwaited, nullptr);
 }
 
 void FastMutex::WakeOne() {

@@ -115,7 +115,8 @@ public:
     }
     bool try_lock() {
         uint32_t free = kFree;
-        return m_word.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
+        return m_word.compare_exchange_strong(free, kHeld, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
     }
     void unlock() {
         if (m_word.exchange(kFree, std::memory_order_release) == kHeldAwaited) WakeOne();

@@ -27,7 +27,7 @@ struct MpModule {
             FrameCache& c = caches[i];
             c.id = i + 1;
             std::snprintf(label, sizeof label, "MPmutexC%2u", c.id);
-            c.lock = std::make_unique<rt::Mutex>(label);
+            c.lock = std::make_unique<rt::FastMutex>(label);
             freeCaches.PushBack(&c);
         }
         for (uint32_t i = 0; i < sessionCount; ++i) {
@@ -147,11 +147,8 @@ void FreeAllReady(FrameCache* c) {
     while (FrameNode* n = c->readyList.Front()) mp_FreeNode(c, n);
 }
 
-[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_owner = 0;
-[[gnu::tls_model("initial-exec")]] thread_local bool t_ownerLost = false;
-
 int OwnerLost() {
-    if (t_owner) t_ownerLost = true;
+    if (mp_scope::owner) mp_scope::ownerLost = true;
     return MP_ERR_SESSION_FREE;
 }
 
@@ -164,10 +161,11 @@ int WithSession(int sessionId, Fn fn) {
     if (!s) return MP_ERR_BAD_ARG;
     if (s->state == MP_SESSION_FREE) return OwnerLost();
     FrameCache* c = s->cache;
-    if (!c) return t_owner ? OwnerLost() : MP_NOTHING;
+    if (!c) return mp_scope::owner ? OwnerLost() : MP_NOTHING;
     const mp_PostScope posts;  // readers' messages leave once the lock is let go
     std::lock_guard lk(*c->lock);
-    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) return OwnerLost();
+    if (s->state == MP_SESSION_FREE || s->cache != c || (mp_scope::owner && s->owner != mp_scope::owner))
+        return OwnerLost();
     return fn(c, s);
 }
 
@@ -422,8 +420,8 @@ FrameSession* mp_GetSession(int sessionId) {
     return &m->sessions[sessionId - 1];
 }
 
-std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c) {
-    return std::unique_lock<rt::Mutex>(*c->lock);
+std::unique_lock<rt::FastMutex> mp_CacheLock(FrameCache* c) {
+    return std::unique_lock<rt::FastMutex>(*c->lock);
 }
 
 void mp_SetOwner(int sessionId, uint64_t owner) {
@@ -433,32 +431,19 @@ void mp_SetOwner(int sessionId, uint64_t owner) {
     s->owner = owner;
 }
 
-mp_OwnerScope::mp_OwnerScope(uint64_t owner) {
-    t_owner = owner;
-    t_ownerLost = false;
-}
-
-mp_OwnerScope::~mp_OwnerScope() {
-    t_owner = 0;
-}
-
-bool mp_OwnerScope::Lost() {
-    return t_ownerLost;
-}
-
 int mp_WriterTakeLocked(FrameSession* s, uint32_t* length, void** buffer) {
     if (s->state != MP_SESSION_WRITER) return MP_ERR_BAD_ARG;
     return WriterTake(s->cache, s, length, buffer);
 }
 
-std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s) {
+std::unique_lock<rt::FastMutex> mp_LockOwned(FrameSession* s) {
     FrameCache* c = s->state == MP_SESSION_FREE ? nullptr : s->cache;
     if (!c) {
         OwnerLost();
         return {};
     }
     std::unique_lock lk(*c->lock);
-    if (s->state == MP_SESSION_FREE || s->cache != c || (t_owner && s->owner != t_owner)) {
+    if (s->state == MP_SESSION_FREE || s->cache != c || (mp_scope::owner && s->owner != mp_scope::owner)) {
         OwnerLost();
         return {};
     }
@@ -573,16 +558,18 @@ struct DeferredPost {
     uint16_t module, msgId;
     uint32_t userData;
 };
-// The library is linked at start, never opened later, so its thread-locals
-// can live in the threads' static block: a plain load, where the default
-// model calls into the loader on every scope. The depth and the count are
-// what every scope looks at; the list itself is touched only when a post
-// was put off.
-[[gnu::tls_model("initial-exec")]] thread_local int t_postDepth = 0;
-[[gnu::tls_model("initial-exec")]] thread_local uint32_t t_deferredCount = 0;
+// The posts put off, touched only when a post was put off (the depth and
+// the count are what every scope looks at).
 thread_local std::vector<DeferredPost> t_deferred;
 
 }  // namespace
+
+// The scopes' state of each thread (see MP_Cache.h), in the threads' static
+// block: a plain load, where the default model calls into the loader.
+__thread __attribute__((tls_model("initial-exec"))) int mp_scope::postDepth = 0;
+__thread __attribute__((tls_model("initial-exec"))) uint32_t mp_scope::deferredCount = 0;
+__thread __attribute__((tls_model("initial-exec"))) uint64_t mp_scope::owner = 0;
+__thread __attribute__((tls_model("initial-exec"))) bool mp_scope::ownerLost = false;
 
 int mp_PostPending(FrameSession* s) {
     // A session that asked for no messages never gets one (its notify
@@ -590,9 +577,9 @@ int mp_PostPending(FrameSession* s) {
     if (s->notifyModule == 0) return MP_OK;
     std::lock_guard lk(g_mod->msgLock);
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
-    if (t_postDepth > 0) {
+    if (mp_scope::postDepth > 0) {
         t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData});
-        ++t_deferredCount;
+        ++mp_scope::deferredCount;
         s->pendingMsg = 0;
         return MP_OK;
     }
@@ -601,15 +588,12 @@ int mp_PostPending(FrameSession* s) {
     return MP_OK;
 }
 
-mp_PostScope::mp_PostScope() {
-    ++t_postDepth;
-}
-
-mp_PostScope::~mp_PostScope() {
-    if (--t_postDepth > 0 || t_deferredCount == 0) return;
+// Out of line: most scopes put nothing off, and their end is then a
+// decrement and two tests.
+void mp_scope::PostDeferred() {
     std::vector<DeferredPost> posts;
     posts.swap(t_deferred);
-    t_deferredCount = 0;
+    mp_scope::deferredCount = 0;
     for (const DeferredPost& p : posts) {
         if (mp_PostMessage(p.module, p.msgId, p.userData)) continue;
         // Not taken: pending again, unless the session waits for another

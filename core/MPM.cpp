@@ -223,7 +223,7 @@ struct MpmModule {
     uint64_t lastSerial = 0;  // of the last registration (API lock)
     MessageQueue audioWaiters, videoWaiters;
     rt::Mutex baseLock{"MPM_BaseMutex"};
-    rt::Mutex mediaLock{"MPM_MediaMutex"};
+    rt::FastMutex mediaLock{"MPM_MediaMutex"};
     rt::Mutex apiLock{"MPM_APIMutex"};
 };
 
@@ -247,14 +247,20 @@ MediaBlock* TakeBlock(UnitPool<MediaBlock>& pool, uint32_t state) {
 // Clears every field of a block given back except its data area and
 // capacity, field by field: a walk giving back a frame's blocks stores into
 // their lines without reading them back first to keep the two fields.
-void ClearBlock(MediaBlock* b) {
+// ClearBlockBut sets the link to the unit before to `prev` and leaves the
+// one to the next to its caller: a walk giving back a chain sets it as it
+// links the next block given back.
+void ClearBlockBut(MediaBlock* b, MediaBlock* prev) {
     b->dataStart = b->data;
-    b->next = nullptr;
-    b->prev = nullptr;
+    b->prev = prev;
     b->used = 0;
     b->state = MPM_BLOCK_FREE;
     std::memset(b->mediaWord, 0, sizeof b->mediaWord);
     std::memset(b->mediaByte, 0, sizeof b->mediaByte);
+}
+void ClearBlock(MediaBlock* b) {
+    ClearBlockBut(b, nullptr);
+    b->next = nullptr;
 }
 
 // Gives a block back: only one that is in use by this pool, with every
@@ -286,19 +292,24 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
 }
 
 // Gives back every block of the chain from `first` as ReturnBlockLocked
-// does; answers how many blocks it walked. The pool's tail and count are
-// written once for the chain.
+// does, in chain order behind the blocks given back before; answers how
+// many blocks it walked. The pool's tail and count are written once for the
+// chain, and a block's own link is not cleared first: the next block given
+// back overwrites it (the last one's is cleared after the walk).
 uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
     MediaBlock* tail = pool.tail;
+    MediaBlock** link = tail ? &tail->next : &pool.head;  // where the next block given back goes
     uint32_t back = 0;
     const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
         if (b->state != inUseA && b->state != inUseB) return;
-        ClearBlock(b);
-        b->prev = tail;
-        (tail ? tail->next : pool.head) = b;
+        ClearBlockBut(b, tail);
+        *link = b;
+        link = &b->next;
         tail = b;
         ++back;
     });
+    if (back == 0) return walked;
+    tail->next = nullptr;
     pool.tail = tail;
     pool.freeCount += back;
     return walked;
@@ -357,10 +368,14 @@ uint32_t UsableBytes(const MediaBlock* b) {
 }
 
 [[gnu::always_inline]] inline bool ClampUsed(MediaBlock* b) {
-    // What writers do: bytes from inside the area that fit in it.
+    // What writers do: bytes from inside the area that fit in it. The start's
+    // offset and the bytes used end inside the area when their sum neither
+    // carries (a start before the area is far beyond it) nor passes the
+    // capacity: one addition and two branches a block.
     const std::uintptr_t offset =
         reinterpret_cast<std::uintptr_t>(b->dataStart) - reinterpret_cast<std::uintptr_t>(b->data);
-    if (offset <= b->capacity && b->used <= b->capacity - offset) [[likely]]
+    std::uintptr_t end = 0;
+    if (!__builtin_add_overflow(offset, std::uintptr_t{b->used}, &end) && end <= b->capacity) [[likely]]
         return false;
     return ClampOutside(b);
 }
@@ -446,15 +461,19 @@ bool FreeReadyBefore(FrameCache* c, FrameNode* until) {
 void VideoCommit(FrameSession* s, FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
     bool clamped = false;
-    uint32_t bytes = 0;
     uint32_t blocks = ForEachChained(g_mpm->video, f ? f->firstBlock : nullptr, [&](MediaBlock* b) {
         clamped |= ClampUsed(b);
-        bytes += b->used;
         b->state = MPM_VIDEO_COMMITTED;
     });
     if (f) {
         f->state = MPM_FRAME_COMMITTED;
-        if (clamped) f->totalBytes = bytes;
+        // Almost never: the frame's bytes are counted again only when a
+        // block's were cut to its area.
+        if (clamped) {
+            uint32_t bytes = 0;
+            ForEachChained(g_mpm->video, f->firstBlock, [&](MediaBlock* b) { bytes += b->used; });
+            f->totalBytes = bytes;
+        }
     }
     n->resCount = 1;
     n->subResCount = blocks;

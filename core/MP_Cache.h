@@ -95,7 +95,7 @@ struct FrameCache : mp_list::DLink<> {
     mp_list::DList<FrameNode> freeList, writerList, readyList, droppedList;
     mp_list::DList<FrameSession> readers, writers;
     std::unique_ptr<rt::Pool> pool;
-    std::unique_ptr<rt::Mutex> lock;  // "MPmutexC" + id
+    std::unique_ptr<rt::FastMutex> lock;  // "MPmutexC" + id
     int16_t kind = MP_CACHE_FREE;
     uint16_t nodeCount = 0;
     uint32_t bufferSize = 0;
@@ -110,7 +110,7 @@ FrameCache* mp_GetCache(int cacheId);
 FrameSession* mp_GetSession(int sessionId);
 
 // The cache's lock, for code outside the module that walks its lists.
-std::unique_lock<rt::Mutex> mp_CacheLock(FrameCache* c);
+std::unique_lock<rt::FastMutex> mp_CacheLock(FrameCache* c);
 
 // The default hooks that cache creation installs.
 const FrameCacheHooks& mp_DefaultHooks();
@@ -139,6 +139,21 @@ void mp_LeaveQueue(FrameSession* s);
 // the message leaves when the outermost scope ends (see mp_PostScope).
 int mp_PostPending(FrameSession* s);
 
+// What the scopes below keep for each thread (MP.cpp), read and set inline:
+// every data call of the media pools opens two scopes of each. The library is
+// linked at start, never opened later, so these live in the threads' static
+// block (a plain load).
+namespace mp_scope {
+#define MP_SCOPE_TLS __thread __attribute__((tls_model("initial-exec")))
+extern MP_SCOPE_TLS int postDepth;           // post scopes open
+extern MP_SCOPE_TLS uint32_t deferredCount;  // posts put off by them
+extern MP_SCOPE_TLS uint64_t owner;          // of the owner scope open, 0 for none
+extern MP_SCOPE_TLS bool ownerLost;          // a call inside it found its session gone
+#undef MP_SCOPE_TLS
+// Posts what the post scopes that just ended put off.
+void PostDeferred();
+}  // namespace mp_scope
+
 // While one lives on a thread, the readers' messages that thread posts wait
 // until the outermost scope ends. A scope is made before a cache's lock is
 // taken, so the messages leave once the lock is let go: a reader woken by
@@ -148,8 +163,11 @@ int mp_PostPending(FrameSession* s);
 // posted is pending again, as if it had never left.
 class mp_PostScope {
 public:
-    mp_PostScope();
-    ~mp_PostScope();
+    mp_PostScope() noexcept { ++mp_scope::postDepth; }
+    ~mp_PostScope() {
+        if (--mp_scope::postDepth > 0 || mp_scope::deferredCount == 0) return;
+        mp_scope::PostDeferred();
+    }
     mp_PostScope(const mp_PostScope&) = delete;
     mp_PostScope& operator=(const mp_PostScope&) = delete;
 };
@@ -177,18 +195,21 @@ void mp_SetOwner(int sessionId, uint64_t owner);
 // finds it otherwise answers MP_ERR_SESSION_FREE and Lost() turns true.
 class mp_OwnerScope {
 public:
-    explicit mp_OwnerScope(uint64_t owner);
-    ~mp_OwnerScope();
+    explicit mp_OwnerScope(uint64_t owner) noexcept {
+        mp_scope::owner = owner;
+        mp_scope::ownerLost = false;
+    }
+    ~mp_OwnerScope() { mp_scope::owner = 0; }
     mp_OwnerScope(const mp_OwnerScope&) = delete;
     mp_OwnerScope& operator=(const mp_OwnerScope&) = delete;
     // Whether a call inside the scope found its session gone.
-    static bool Lost();
+    static bool Lost() noexcept { return mp_scope::ownerLost; }
 };
 
 // The lock of `s`'s cache, held when `s` is still the session of the owner
 // scope's registration (or no scope lives); not held otherwise (Lost() is
 // then true).
-std::unique_lock<rt::Mutex> mp_LockOwned(FrameSession* s);
+std::unique_lock<rt::FastMutex> mp_LockOwned(FrameSession* s);
 
 // A writer's take of a node, as MP_TryLockMemory makes it, for code that
 // holds the session's cache lock already (mp_LockOwned): a module that takes

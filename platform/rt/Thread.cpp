@@ -258,4 +258,25 @@ bool Event::IsSet() const {
     return m_set;
 }
 
+// The section a holder is in lasts well under a microsecond: a locker looks
+// again this many times (a pause each) before it sleeps, so a hand-over
+// between threads on two processors costs no system call.
+constexpr int kFastMutexLooks = 128;
+
+void FastMutex::LockHeld() {
+    for (int i = 0; SpinningCanHelp() && i < kFastMutexLooks; ++i) {
+        CpuRelax();
+        if (m_word.load(std::memory_order_relaxed) == kFree && try_lock()) return;
+    }
+    // Marked awaited before sleeping, so that the holder's unlock wakes one
+    // sleeper; a locker that takes it so leaves it marked (one wake-up too
+    // many at worst, never one too few).
+    while (m_word.exchange(kHeldAwaited, std::memory_order_acquire) != kFree)
+        FutexWait(m_word, kHeldAwaited, nullptr);
+}
+
+void FastMutex::WakeOne() {
+    FutexWakeOne(m_word);
+}
+
 }  // namespace rt

@@ -3,6 +3,8 @@
 //   rt::Thread          a named thread that may start suspended (a start latch)
 //   rt::Mutex           a plain mutex with a label (std::mutex semantics)
 //   rt::RecursiveMutex  a mutex that its owner may lock again
+//   rt::FastMutex       a plain mutex whose free lock and unlock are inline
+//                       atomics, for short sections taken many times a frame
 //   rt::Semaphore       a counting semaphore with a maximum; a release at the
 //                       maximum is clamped (several releases may collapse into
 //                       one wake-up, so a waiter must drain its work after it);
@@ -94,6 +96,41 @@ private:
 
 using Mutex = LabelledMutex<std::mutex>;
 using RecursiveMutex = LabelledMutex<std::recursive_mutex>;
+
+// A plain mutex for the short sections that every unit of a stream goes
+// through several times (the media pools' free lists, a frame cache's
+// lists): a free lock and an unlock are one atomic instruction each, inline,
+// where the system's mutex is a call that also books its owner. A locker
+// that finds it held looks again for a little while, then sleeps on the word
+// (a futex); an unlock wakes one sleeper, and only when one may sleep. Not
+// recursive.
+class FastMutex {
+public:
+    explicit FastMutex(std::string label = {}) : m_label(std::move(label)) {}
+    FastMutex(const FastMutex&) = delete;
+    FastMutex& operator=(const FastMutex&) = delete;
+
+    void lock() {
+        if (!try_lock()) LockHeld();
+    }
+    bool try_lock() {
+        uint32_t free = kFree;
+        return m_word.compare_exchange_strong(free, kHeld, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+    }
+    void unlock() {
+        if (m_word.exchange(kFree, std::memory_order_release) == kHeldAwaited) WakeOne();
+    }
+    const std::string& Label() const noexcept { return m_label; }
+
+private:
+    static constexpr uint32_t kFree = 0, kHeld = 1, kHeldAwaited = 2;  // awaited: someone may sleep on it
+    void LockHeld();
+    void WakeOne();
+
+    std::atomic<uint32_t> m_word{kFree};
+    std::string m_label;
+};
 
 class Semaphore {
 public:

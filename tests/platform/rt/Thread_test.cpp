@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +193,37 @@ TEST(Mutex, RecursiveMutexLetsItsOwnerLockAgain) {
     rt::Thread other("other", [&] { otherGotIt = m.try_lock(); });
     other.Join();
     EXPECT_FALSE(otherGotIt.load());
+}
+
+// Four threads add under the lock, and every so often a holder sleeps in
+// its section, so that the others look until they give up and sleep on the
+// lock: every addition counts (the lock excludes), and every thread gets
+// through (an unlock wakes a sleeper, none is left asleep).
+TEST(Mutex, FastMutexExcludesAndWakesTheLockersThatSlept) {
+    rt::FastMutex m("MPM_MediaMutex");
+    EXPECT_EQ(m.Label(), "MPM_MediaMutex");
+    {
+        std::lock_guard held(m);
+        std::atomic<bool> otherGotIt{true};
+        rt::Thread other("other", [&] { otherGotIt = m.try_lock(); });
+        other.Join();
+        EXPECT_FALSE(otherGotIt.load());
+    }
+    constexpr int kThreads = 4, kAdds = 20000;
+    long count = 0;  // guarded by m only
+    std::vector<std::unique_ptr<rt::Thread>> adders;
+    for (int t = 0; t < kThreads; ++t)
+        adders.push_back(std::make_unique<rt::Thread>("adder", [&, t] {
+            for (int i = 0; i < kAdds; ++i) {
+                std::lock_guard lk(m);
+                ++count;
+                if (i % 4000 == t) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }));
+    for (auto& a : adders) a->Join();
+    EXPECT_EQ(count, long(kThreads) * kAdds);
+    EXPECT_TRUE(m.try_lock());
+    m.unlock();
 }
 
 TEST(Event, AutoResetReleasesOneWaiterManualResetStaysSet) {

@@ -28,7 +28,9 @@
 // clips and on D1 and 1080p clips made for the run, and report floor_ratio:
 // the bare work plus those two hand-overs alone, over the bare work, the
 // least any pipeline with a thread that sleeps between pictures could reach
-// there.
+// there, and shared_median_ratio: the same pairs again with the decode
+// worker and the bare thread on one processor by turns, which leaves out
+// how fast the two processors a run gave them are.
 // The BM_Wake rows measure one such wake-up alone, across processors and
 // on one; BM_HandOverRoundTrip the two hand-overs of a picture alone
 // around a 60 us busy span, through the runtime's semaphore and through a
@@ -37,6 +39,7 @@
 // process.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -274,6 +277,7 @@ public:
                 m_pictures = m_bare.Pass();
                 m_seconds = ThreadCpuSecondsNow() - start;
                 m_faults += ThreadCountsNow().faults - faults;
+                m_processor = sched_getcpu();
                 m_done.Release();
             }
         });
@@ -286,6 +290,8 @@ public:
     bool Ok() const { return m_bare.Ok(); }
     // Page faults of the passes so far (read between passes).
     double Faults() const { return m_faults; }
+    // The processor the last pass ended on (read between passes).
+    int Processor() const { return m_processor; }
     std::pair<double, int64_t> Pass() {
         m_go.Release();
         m_done.Acquire();
@@ -299,6 +305,7 @@ private:
     double m_seconds = 0;
     int64_t m_pictures = 0;
     double m_faults = 0;
+    int m_processor = -1;
     std::thread m_thread;
 };
 
@@ -437,6 +444,35 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
     p.timeWrites = true;
     int64_t timedPictures = 0;
     for (int i = 0; i < 10; ++i) timedPictures += p.Pass(clip, oneByOne);
+    p.timeWrites = false;
+    // Then the same pairs with the decode worker and the bare thread on one
+    // processor, the one the bare thread last ran on (the writer and reader
+    // left where the scheduler puts it). The processors of a shared host do
+    // not run the same work equally fast, and which are slow changes within
+    // a minute; above, each side keeps the processor it woke on for most of
+    // a run, so a run's ratio holds the two processors' speeds beside the
+    // pipeline's cost. Here both run on the one processor by turns, so that
+    // a slow or fast processor weighs on both sides alike. A pass of each
+    // after the move is not counted.
+    std::vector<double> sharedRatios;
+    const int sharedProcessor = bare.Processor();
+    if (oneByOne && sharedProcessor >= 0 && benchdecode::PinThreads("LDC_Worker_", sharedProcessor) &&
+        benchdecode::PinThreads("bare", sharedProcessor)) {
+        p.Pass(clip, true);
+        bare.Pass();
+        const int pairs = std::max(5, static_cast<int>(state.iterations() / 4));
+        for (int i = 0; i < pairs; ++i) {
+            const auto [bareSeconds, bareCount] = bare.Pass();
+            const double othersStart = benchdecode::ClocksSeconds(otherClocks);
+            const double mainCpuStart = ThreadCpuSecondsNow();
+            const int64_t got = p.Pass(clip, true);
+            const double used =
+                ThreadCpuSecondsNow() - mainCpuStart + benchdecode::ClocksSeconds(otherClocks) - othersStart;
+            if (got > 0 && bareCount > 0 && bareSeconds > 0)
+                sharedRatios.push_back(used / static_cast<double>(got) /
+                                       (bareSeconds / static_cast<double>(bareCount)));
+        }
+    }
     const auto workerUse = [&](double benchdecode::ThreadUse::*field) {
         const auto a = useAfter.find("LDC_Worker_"), b = useBefore.find("LDC_Worker_");
         return (a == useAfter.end() ? 0 : a->second.*field) - (b == useBefore.end() ? 0 : b->second.*field);
@@ -476,6 +512,7 @@ void BM_PipelineDecode(benchmark::State& state, const char* name, Placement plac
             const double handOver =
                 std::min(RoundTripCost<SemaphorePair>(200, workUs), RoundTripCost<CondVarPair>(200, workUs));
             state.counters["floor_ratio"] = 1.0 + std::max(handOver, 0.0) / barePerPicture;
+            if (!sharedRatios.empty()) state.counters["shared_median_ratio"] = Median(sharedRatios);
         }
     }
 }

@@ -466,9 +466,9 @@ int BFC_OpenSession(BfcSession* s, BfcCache* cache, int type, int uncounted) {
         s->position = type == BFC_WRITER ? 0 : BFC_EMPTY;
         // The writer's sequence starts again: no picture of it was taken.
         if (type == BFC_WRITER) cache->newestTaken = BFC_EMPTY;
-    }
-    else
+    } else {
         s->position = type == BFC_WRITER ? highest + 1 : highest;
+    }
     s->resetCounter = cache->header->resetCounter;
     s->timeStamp = now;
     BFC_Unlock(cache);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <thread>
 
@@ -93,6 +92,9 @@ struct BfcBlockDesc {
     // (0: from the heap) and how much of it may be resident.
     std::size_t mappedBytes = 0;
     std::size_t touchedBytes = 0;
+    // When a session last gave the block back (BfcCache::givenBack), under
+    // the lock: the writer of a deep cache fills the block given back last.
+    uint64_t givenBack = 0;
 };
 
 struct BfcCache {
@@ -101,6 +103,8 @@ struct BfcCache {
     BfcBlockDesc blocks[BFC_MAX_BLOCKS];
     int count = 2;                                 // blocks in use
     uint32_t writerSize = 0;                       // of the writer's last block, under the lock
+    uint64_t newestTaken = BFC_EMPTY;              // the newest picture a reader took, under the lock
+    uint64_t givenBack = 0;                        // blocks given back so far, under the lock
     std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     Mapping headerMap;
     Mapping lockMap;
@@ -131,17 +135,13 @@ std::span<BfcBlockDesc> Blocks(BfcCache* c) {
 // The writer's order of preference among the free blocks of a deep cache:
 // a taken picture, or one older than a taken picture (readers go forward,
 // so none takes it any more) (0); an empty block (1); a picture not taken
-// yet (2).
+// yet (2). The newest taken picture is the cache's record, not a block's:
+// once its block is written over, the pictures older than it are still
+// passed (reading it off the blocks, they would count as not taken yet and
+// the writer would open an empty block instead).
 class WriterRank {
 public:
-    explicit WriterRank(std::span<const BfcBlockDesc> blocks) {
-        for (const BfcBlockDesc& d : blocks) {
-            const BfcBlockControl* b = d.control;
-            if (b->consumed && b->sequence != BFC_EMPTY &&
-                (m_newestTaken == BFC_EMPTY || b->sequence > m_newestTaken))
-                m_newestTaken = b->sequence;
-        }
-    }
+    explicit WriterRank(const BfcCache* c) : m_newestTaken(c->newestTaken) {}
     int operator()(const BfcBlockControl* b) const {
         if (b->sequence == BFC_EMPTY) return 1;
         return b->consumed || (m_newestTaken != BFC_EMPTY && b->sequence < m_newestTaken) ? 0 : 2;
@@ -150,6 +150,16 @@ public:
 private:
     uint64_t m_newestTaken = BFC_EMPTY;
 };
+
+// A block of a deep cache whose passed picture the writer has gone beyond by
+// this many pictures gives its data area back. The writer fills the block a
+// reader gave back last, so a reader that keeps up keeps two blocks in use
+// (the one it shows and the one being filled); a third or fourth, filled
+// while the reader lagged (the program stalled, or the writer asked for
+// room while a tile's delivery held the next picture beside the shown one),
+// would otherwise stay in the writer's turn and resident for the life of
+// the stream. Two seconds of a live stream.
+constexpr uint64_t kIdlePictures = 50;
 
 // The blocks the writer fills with pictures of `size` bytes: a cache of more
 // than two blocks uses as many as fit BFC_DEEP_BYTES, at least two, and one
@@ -452,10 +462,13 @@ int BFC_OpenSession(BfcSession* s, BfcCache* cache, int type, int uncounted) {
             highest = b.control->sequence;
         b.control->timeStamp = now;
     }
-    if (highest == BFC_EMPTY)
+    if (highest == BFC_EMPTY) {
         s->position = type == BFC_WRITER ? 0 : BFC_EMPTY;
-    else
+        // The writer's sequence starts again: no picture of it was taken.
+        if (type == BFC_WRITER) cache->newestTaken = BFC_EMPTY;
+    } else {
         s->position = type == BFC_WRITER ? highest + 1 : highest;
+    }
     s->resetCounter = cache->header->resetCounter;
     s->timeStamp = now;
     BFC_Unlock(cache);
@@ -473,6 +486,7 @@ int BFC_CloseSession(BfcSession* s) {
             b->writerHolds = 0;
         else if (b->holdingReaders)
             --b->holdingReaders;
+        c->blocks[s->block].givenBack = ++c->givenBack;
         s->block = -1;
     }
     if (s->type == BFC_READER && !s->uncounted) {
@@ -493,6 +507,24 @@ namespace {
 
 bool Free(const BfcBlockControl* b) {
     return !b->writerHolds && b->holdingReaders == 0 && b->pendingReaders == 0;
+}
+
+// The writer at `position` lets the blocks of passed pictures it has gone
+// beyond by kIdlePictures give their data areas back (all but the block it
+// is about to fill): they become empty blocks again.
+void FreeIdleAreas(BfcCache* c, uint64_t position, int keep) {
+    const WriterRank rank(c);
+    for (int i = 0; i < c->count; ++i) {
+        BfcBlockDesc& d = c->blocks[i];
+        BfcBlockControl* b = d.control;
+        if (i == keep || !d.data || b->sequence == BFC_EMPTY || !Free(b) || rank(b) != 0 ||
+            position == BFC_EMPTY || b->sequence + kIdlePictures >= position)
+            continue;
+        FreeLocalArea(d);
+        b->dataSize = 0;
+        b->sequence = BFC_EMPTY;
+        b->consumed = 0;
+    }
 }
 
 // Gives the block a data area of `size` bytes; false when it cannot.
@@ -551,8 +583,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     int choice = -1;
     if (writer) c->writerSize = size;
     const int writable = writer ? WriterBlocks(c, size) : c->count;
-    const WriterRank rank(writer && writable > 2 ? Blocks(c).first(static_cast<std::size_t>(writable))
-                                                 : std::span<BfcBlockDesc>{});
+    const WriterRank rank(c);
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
     for (int i = 0; i < c->count; ++i) {
@@ -577,9 +608,14 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
             if (i >= writable || !Free(b)) continue;
             if (writable > 2) {
                 // A deep cache grows only as far as the reader lags: a taken
-                // picture's block first, then an empty one, else the oldest.
+                // picture's block first (the one given back last, warm in
+                // the processor's caches, so that the others fall idle),
+                // then an empty one, else the oldest.
                 const BfcBlockControl* best = choice < 0 ? nullptr : c->blocks[choice].control;
-                if (!best || rank(b) < rank(best) || (rank(b) == rank(best) && b->sequence < best->sequence))
+                const int r = rank(b), bestRank = best ? rank(best) : 0;
+                if (!best || r < bestRank ||
+                    (r == bestRank &&
+                     (r == 0 ? d.givenBack > c->blocks[choice].givenBack : b->sequence < best->sequence)))
                     choice = i;
                 continue;
             }
@@ -601,6 +637,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
             }
         }
     }
+    if (writer && writable > 2 && c->kind == BFC_KIND_LOCAL) FreeIdleAreas(c, s->position, choice);
     if (choice < 0 || !PrepareData(c, choice, writer, size)) {
         BFC_Unlock(c);
         return -1;
@@ -649,9 +686,11 @@ int BFC_ReleaseBuffer(BfcSession* s, int mode) {
         if (!s->uncounted && b->pendingReaders) --b->pendingReaders;
         if (b->holdingReaders) --b->holdingReaders;
         b->consumed = 1;
+        if (c->newestTaken == BFC_EMPTY || b->sequence > c->newestTaken) c->newestTaken = b->sequence;
     } else if (b->holdingReaders) {
         --b->holdingReaders;
     }
+    c->blocks[s->block].givenBack = ++c->givenBack;
     s->block = -1;
     s->userData = nullptr;
     BFC_Unlock(c);
@@ -710,6 +749,7 @@ int BFC_ResetCache(BfcCache* c) {
             d.control->dataSize = 0;
         }
     }
+    c->newestTaken = BFC_EMPTY;
     if (c->kind == BFC_KIND_SHARED) ++c->header->resetCounter;
     BFC_Unlock(c);
     return 0;
@@ -721,9 +761,7 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
     if (!BFC_Lock(c)) return -1;
     int result = 4;
     const auto blocks = Blocks(c).first(static_cast<std::size_t>(WriterBlocks(c, c->writerSize)));
-    // The newest taken picture is looked for only when a free block is
-    // neither taken nor empty (a writer that keeps up finds room at once).
-    std::optional<WriterRank> rank;
+    const WriterRank rank(c);
     for (BfcBlockDesc& d : blocks) {
         const BfcBlockControl* b = d.control;
         if (!Free(b)) continue;
@@ -733,8 +771,7 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
             if (b->sequence == BFC_EMPTY) {
                 room = true;
             } else {
-                if (!rank) rank.emplace(blocks);
-                room = (*rank)(b) <= 1;
+                room = rank(b) <= 1;
             }
         }
         if (room) {

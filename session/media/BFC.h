@@ -42,11 +42,13 @@ inline constexpr int BFC_COMMIT_UNTOLD = 2;
 // pictures of its size within BFC_DEEP_BYTES (at least two), so a decoder
 // may work several pictures ahead of its reader (large pictures keep to
 // two). It reuses the block of a picture the readers took (or skipped: one
-// older than a taken picture) before an empty one, so the cache grows only
-// as far as its readers lag, and an empty block counts as room (writer
-// state 1) as a taken picture's does. A block a reader holds (a picture
-// still shown from the cache) is not among these: the writer of a local
-// cache of more than two blocks fills one more for each.
+// older than a taken picture) before an empty one, the one given back last
+// first, so the cache grows only as far as its readers lag, and an empty
+// block counts as room (writer state 1) as a taken picture's does. A block a
+// reader holds (a picture still shown from the cache) is not among these:
+// the writer of a local cache of more than two blocks fills one more for
+// each. A block the writer has not filled for a while (one opened while the
+// readers lagged) gives its data area back and is empty again.
 inline constexpr int BFC_MAX_BLOCKS = 32;
 inline constexpr uint32_t BFC_DEEP_BYTES = 4u << 20;
 inline constexpr std::chrono::milliseconds BFC_LOCK_TIMEOUT{2000};

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,71 @@ TEST_F(BfcDeep, ABlockAReaderHoldsIsNotAmongTheWritersBlocks) {
         EXPECT_EQ(Read(), tag);
     }
     EXPECT_EQ(BlocksWithData(), 3) << "no block beyond those the writer used";
+}
+
+// A tile's delivery, as the streams' control makes it: the next picture is
+// taken in a session of its own and the one shown before goes back only
+// then. Blocks filled while such a reader lagged (the writer two pictures
+// ahead of the lent one; a delivery holding two while one is unread) stay in
+// use only while the lag lasts: once the reader keeps up again,
+// the writer fills two blocks beside the lent one, and the others give their
+// areas back within the idle span, whatever the lag had opened.
+TEST_F(BfcDeep, BlocksFilledWhileTheReaderLaggedGiveTheirAreasBack) {
+    struct Case {
+        const char* lag;  // w: the writer commits; d: a delivery that keeps the shown picture lent
+        int blocksDuringLag;
+    };
+    const Case cases[] = {{"ww", 3}, {"wwdw", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lag);
+        TearDown();
+        SetUp();
+        BFC_SetWriterBlocks(cache, 2);
+        std::vector<std::unique_ptr<BfcSession>> lent;
+        uint8_t tag = 0;
+        auto deliver = [&](bool giveBackShown) {
+            auto next = std::make_unique<BfcSession>();
+            ASSERT_EQ(BFC_OpenSession(next.get(), cache, BFC_READER, 1), 0);
+            uint8_t* data = nullptr;
+            uint32_t got = 0;
+            ASSERT_EQ(BFC_GetBuffer(next.get(), 0, BFC_READ_NEWEST, &data, &got), 0);
+            EXPECT_EQ(data[0], tag);
+            lent.push_back(std::move(next));
+            while (giveBackShown && lent.size() > 1) {
+                ASSERT_EQ(BFC_ReleaseBuffer(lent.front().get(), BFC_COMMIT), 0);
+                ASSERT_EQ(BFC_CloseSession(lent.front().get()), 0);
+                lent.erase(lent.begin());
+            }
+        };
+        auto keepUp = [&](int pictures) {
+            for (int i = 0; i < pictures; ++i) {
+                Write(++tag, 1000);
+                deliver(true);
+            }
+        };
+        keepUp(10);
+        EXPECT_EQ(BlocksWithData(), 2);
+        for (const char* step = c.lag; *step; ++step)
+            if (*step == 'w')
+                Write(++tag, 1000);
+            else
+                deliver(false);
+        EXPECT_EQ(BlocksWithData(), c.blocksDuringLag);
+        deliver(true);
+        keepUp(55);
+        EXPECT_EQ(BlocksWithData(), 2) << "blocks of the lag still resident";
+        // A block given back is filled again, as a new one, at the next lag.
+        Write(++tag, 1000);
+        Write(++tag, 1000);
+        EXPECT_EQ(BlocksWithData(), 3);
+        deliver(true);
+        keepUp(3);
+        while (!lent.empty()) {
+            ASSERT_EQ(BFC_ReleaseBuffer(lent.front().get(), BFC_COMMIT), 0);
+            ASSERT_EQ(BFC_CloseSession(lent.front().get()), 0);
+            lent.erase(lent.begin());
+        }
+    }
 }
 
 TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {

@@ -533,6 +533,13 @@ bool StartStation(benchmark::State& state, int tiles, std::optional<Layout>& lay
     return true;
 }
 
+// The clip at `path`, read once into `clips`; none when it cannot be read.
+const testclips::Clip* ReadOnce(std::map<std::string, testclips::Clip>& clips, const std::string& path) {
+    if (auto it = clips.find(path); it != clips.end()) return &it->second;
+    auto clip = testclips::ReadClip(path);
+    return clip ? &clips.emplace(path, std::move(*clip)).first->second : nullptr;
+}
+
 void BM_WholeClient(benchmark::State& state) {
     const int tiles = int(state.range(0));
     std::optional<Layout> layout;
@@ -543,16 +550,12 @@ void BM_WholeClient(benchmark::State& state) {
     std::map<std::string, testclips::Clip> clips;
     std::vector<benchdecode::InterleavedBare::Tile> shownTiles;
     for (const auto& [channel, size] : first.sizes) {
-        const std::string& path = layout->clips.at(size_t(channel));
-        if (!clips.count(path)) {
-            auto clip = testclips::ReadClip(path);
-            if (!clip) {
-                state.SkipWithError("a clip could not be read");
-                return;
-            }
-            clips.emplace(path, std::move(*clip));
+        const testclips::Clip* clip = ReadOnce(clips, layout->clips.at(size_t(channel)));
+        if (!clip) {
+            state.SkipWithError("a clip could not be read");
+            return;
         }
-        shownTiles.push_back({&clips.at(path), size.first, size.second});
+        shownTiles.push_back({clip, size.first, size.second});
     }
     benchdecode::InterleavedBare bare(shownTiles);
     if (!bare.Ok()) {
@@ -698,15 +701,12 @@ void BM_PacedTiles(benchmark::State& state) {
     std::map<std::string, testclips::Clip> clips;
     std::vector<benchdecode::BareTile> tiles;
     for (const std::string& path : layout->clips) {
-        if (!clips.count(path)) {
-            auto clip = testclips::ReadClip(path);
-            if (!clip) {
-                state.SkipWithError("a clip could not be read");
-                return;
-            }
-            clips.emplace(path, std::move(*clip));
+        const testclips::Clip* clip = ReadOnce(clips, path);
+        if (!clip) {
+            state.SkipWithError("a clip could not be read");
+            return;
         }
-        tiles.push_back({&clips.at(path), kTileWidth, kTileHeight});
+        tiles.push_back({clip, kTileWidth, kTileHeight});
     }
     benchdecode::InterleavedBare tight(tiles);
     if (!tight.Ok()) {

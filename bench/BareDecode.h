@@ -452,9 +452,21 @@ struct PacedResult {
         processors = std::max(processors, o.processors);
     }
 };
-inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
-                             std::chrono::milliseconds span) {
-    const auto interval = std::chrono::microseconds(1'000'000 / std::max(1, int(clip.fps)));
+// One stream of a bare: its clip and the size its pictures are converted to.
+struct BareTile {
+    const testclips::Clip* clip;
+    int width, height;
+};
+
+// PacedBare of streams of their own clips and sizes (a whole client's
+// tiles), each picture converted as BareDecoder::ConvertWith says when
+// `flags` is given. `wakeUps`, when given, counts the threads' sleeps (a
+// picture already due is decoded without one).
+inline PacedResult PacedTiles(const std::vector<BareTile>& tiles, int threads, std::chrono::milliseconds span,
+                              AVPixelFormat format = AV_PIX_FMT_BGR24, int flags = 0,
+                              int64_t* wakeUps = nullptr) {
+    const int streams = static_cast<int>(tiles.size());
+    if (streams == 0) return {};
     threads = std::max(1, std::min(threads, streams));
     // The streams' schedule starts once every thread has set its decoders
     // up: a warm-up running past the start would decode the first
@@ -464,6 +476,7 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
     int ready = 0;
     std::chrono::steady_clock::time_point start{};
     std::vector<PacedResult> results(static_cast<std::size_t>(threads));
+    std::vector<int64_t> sleeps(static_cast<std::size_t>(threads), 0);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
@@ -471,15 +484,22 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
                 std::unique_ptr<BareDecoder> bare;
                 std::chrono::steady_clock::time_point next;
                 std::size_t frame = 0;
+                std::chrono::microseconds interval{};
             };
             std::vector<Stream> mine;
-            for (int s = t; s < streams; s += threads)
-                mine.push_back({std::make_unique<BareDecoder>(clip, width, height, true), {}});
+            for (int s = t; s < streams; s += threads) {
+                const BareTile& tile = tiles[std::size_t(s)];
+                mine.push_back({std::make_unique<BareDecoder>(*tile.clip, tile.width, tile.height, true),
+                                {},
+                                0,
+                                std::chrono::microseconds(1'000'000 / std::max(1, int(tile.clip->fps)))});
+                if (flags) mine.back().bare->ConvertWith(format, flags);
+            }
             // One pass of the clip first sets each decoder and converter up
             // and fills its picture pool, as the live rows measure only once
             // every stream has run that long.
             for (Stream& m : mine)
-                for (std::size_t i = 0; i < clip.frames.size(); ++i) m.bare->Frame(i);
+                for (std::size_t i = 0; i < m.bare->Frames(); ++i) m.bare->Frame(i);
             {
                 std::unique_lock lk(readyLock);
                 if (++ready == threads) {
@@ -489,7 +509,7 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
                 readyWake.wait(lk, [&] { return ready == threads; });
             }
             for (std::size_t k = 0; k < mine.size(); ++k)
-                mine[k].next = start + interval * int(t + k * threads) / streams;
+                mine[k].next = start + mine[k].interval * int(t + k * threads) / streams;
             const auto end = start + span;
             timespec before{}, after{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
@@ -498,10 +518,11 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
                 for (Stream& m : mine)
                     if (m.next < due->next) due = &m;
                 if (due->next >= end) break;
+                if (wakeUps && due->next > std::chrono::steady_clock::now()) ++sleeps[std::size_t(t)];
                 std::this_thread::sleep_until(due->next);
                 results[std::size_t(t)].pictures += due->bare->Frame(due->frame);
-                due->frame = (due->frame + 1) % clip.frames.size();
-                due->next += interval;
+                due->frame = (due->frame + 1) % due->bare->Frames();
+                due->next += due->interval;
             }
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
             results[std::size_t(t)].cpuSeconds =
@@ -512,8 +533,16 @@ inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threa
     for (std::size_t t = 0; t < workers.size(); ++t) {
         workers[t].join();
         total.Add(results[t]);
+        if (wakeUps) *wakeUps += sleeps[t];
     }
     return total;
+}
+
+inline PacedResult PacedBare(const testclips::Clip& clip, int streams, int threads, int width, int height,
+                             std::chrono::milliseconds span) {
+    return PacedTiles(
+        std::vector<BareTile>(std::size_t(std::max(0, streams)), BareTile{&clip, width, height}), threads,
+        span);
 }
 
 // The tight bare of many streams: `streams` decoders on one thread taking
@@ -533,10 +562,7 @@ public:
     }
     // Streams of their own clips and sizes (a whole client's tiles), the
     // longest clip passed once.
-    struct Tile {
-        const testclips::Clip* clip;
-        int width, height;
-    };
+    using Tile = BareTile;
     explicit InterleavedBare(const std::vector<Tile>& tiles) {
         for (const Tile& t : tiles)
             m_bare.push_back(std::make_unique<BareDecoder>(*t.clip, t.width, t.height, true));

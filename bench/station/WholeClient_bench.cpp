@@ -56,6 +56,17 @@
 //                        after the return to 16), layout_growth_MB (the
 //                        second round's over the first: nothing once every
 //                        split was shown once) and the shares of the last.
+//   BM_PacedTiles/threads:N  no client: the 16 tiles' bitstreams at the size
+//                        their tiles show them (406 x 204 on this screen),
+//                        converted as the fast bare, once decoded by the
+//                        tight bare and once at live pace, each stream a
+//                        picture every 40 ms, on N threads that sleep until
+//                        their next picture is due (16: a thread a stream,
+//                        as decode workers spread one stream each; 1: every
+//                        stream on one thread). Three rounds of 2 s of the
+//                        tight bare and 3 s paced, in turn. Reported:
+//                        tight_us and paced_us per picture, ratio (paced
+//                        over tight, the median round), wakeups_per_s.
 // Pictures shown are counted by the tile probe (programs/TileProbe.cpp),
 // loaded into the client with LD_PRELOAD: a tile's picture counts once it
 // is painted. On two processors: CADDOW_BENCH_CLIENT_CPUS=0,1 keeps the
@@ -522,6 +533,13 @@ bool StartStation(benchmark::State& state, int tiles, std::optional<Layout>& lay
     return true;
 }
 
+// The clip at `path`, read once into `clips`; none when it cannot be read.
+const testclips::Clip* ReadOnce(std::map<std::string, testclips::Clip>& clips, const std::string& path) {
+    if (auto it = clips.find(path); it != clips.end()) return &it->second;
+    auto clip = testclips::ReadClip(path);
+    return clip ? &clips.emplace(path, std::move(*clip)).first->second : nullptr;
+}
+
 void BM_WholeClient(benchmark::State& state) {
     const int tiles = int(state.range(0));
     std::optional<Layout> layout;
@@ -532,16 +550,12 @@ void BM_WholeClient(benchmark::State& state) {
     std::map<std::string, testclips::Clip> clips;
     std::vector<benchdecode::InterleavedBare::Tile> shownTiles;
     for (const auto& [channel, size] : first.sizes) {
-        const std::string& path = layout->clips.at(size_t(channel));
-        if (!clips.count(path)) {
-            auto clip = testclips::ReadClip(path);
-            if (!clip) {
-                state.SkipWithError("a clip could not be read");
-                return;
-            }
-            clips.emplace(path, std::move(*clip));
+        const testclips::Clip* clip = ReadOnce(clips, layout->clips.at(size_t(channel)));
+        if (!clip) {
+            state.SkipWithError("a clip could not be read");
+            return;
         }
-        shownTiles.push_back({&clips.at(path), size.first, size.second});
+        shownTiles.push_back({clip, size.first, size.second});
     }
     benchdecode::InterleavedBare bare(shownTiles);
     if (!bare.Ok()) {
@@ -673,6 +687,66 @@ void BM_ClientLayouts(benchmark::State& state) {
     state.counters["load"] = Median(loads);
 }
 
+// The cost of sleeping between pictures alone, without the client: what
+// the same decoding costs a thread that wakes for each picture of its few
+// streams against the tight loop the whole client is read against.
+void BM_PacedTiles(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    const std::optional<Layout> layout = MakeLayout(16);
+    if (!layout) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    constexpr int kTileWidth = 406, kTileHeight = 204;  // the 16-split's tiles on the 1920 x 1080 screen
+    std::map<std::string, testclips::Clip> clips;
+    std::vector<benchdecode::BareTile> tiles;
+    for (const std::string& path : layout->clips) {
+        const testclips::Clip* clip = ReadOnce(clips, path);
+        if (!clip) {
+            state.SkipWithError("a clip could not be read");
+            return;
+        }
+        tiles.push_back({clip, kTileWidth, kTileHeight});
+    }
+    benchdecode::InterleavedBare tight(tiles);
+    if (!tight.Ok()) {
+        state.SkipWithError("the bare decoders did not open");
+        return;
+    }
+    tight.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+    std::vector<double> ratios, loads;
+    benchdecode::PacedResult tightSum, pacedSum;
+    int64_t wakeUps = 0;
+    double pacedSeconds = 0;
+    for (auto _ : state) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int round = 0; round < 3; ++round) {
+            loads.push_back(benchdecode::LoadAverage());
+            const benchdecode::PacedResult t = tight.Run(2s);
+            const benchdecode::PacedResult p =
+                benchdecode::PacedTiles(tiles, threads, 3s, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, &wakeUps);
+            pacedSeconds += 3;
+            if (t.pictures == 0 || p.pictures == 0) continue;
+            ratios.push_back((p.cpuSeconds / double(p.pictures)) / (t.cpuSeconds / double(t.pictures)));
+            tightSum.Add(t);
+            pacedSum.Add(p);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    if (ratios.empty()) {
+        state.SkipWithError("no picture was decoded");
+        return;
+    }
+    state.counters["tight_us"] = tightSum.cpuSeconds / double(tightSum.pictures) * 1e6;
+    state.counters["paced_us"] = pacedSum.cpuSeconds / double(pacedSum.pictures) * 1e6;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_low"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_high"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["wakeups_per_s"] = double(wakeUps) / pacedSeconds;
+    state.counters["load"] = Median(loads);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ClientLayouts)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
@@ -681,6 +755,14 @@ BENCHMARK(BM_WholeClient)
     ->ArgName("tiles")
     ->Arg(16)
     ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_PacedTiles)
+    ->ArgName("threads")
+    ->Arg(16)
+    ->Arg(1)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

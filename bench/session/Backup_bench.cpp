@@ -312,7 +312,8 @@ double FloorWrite(const fs::path& folder, double* waits) {
             if (put == freed) continue;
             for (; freed != put; ++freed)
                 if (outs[i])
-                    std::fwrite(q.frames[freed % kFloorFrames].data(), 1, q.sizes[freed % kFloorFrames], outs[i]);
+                    std::fwrite(q.frames[freed % kFloorFrames].data(), 1, q.sizes[freed % kFloorFrames],
+                                outs[i]);
             q.freed.store(put);
             wrote = true;
         }
@@ -431,7 +432,8 @@ void BM_BackupExport(benchmark::State& state) {
         state.SkipWithError("the recorder's service did not come up");
         return;
     }
-    double seconds = 0, makerCpu = 0, makerWaits = 0, writerCpu = 0, plainCpu = 0, floorCpu = 0, floorWaits = 0;
+    double seconds = 0, makerCpu = 0, makerWaits = 0, writerCpu = 0, plainCpu = 0, floorCpu = 0,
+           floorWaits = 0;
     uint64_t bytes = 0;
     int runs = 0;
     bool same = true;

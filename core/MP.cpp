@@ -557,6 +557,9 @@ struct DeferredPost {
     FrameSession* session;
     uint16_t module, msgId;
     uint32_t userData;
+    // A waiting writer's message: the queue it left, which it joins again
+    // when the message cannot be posted (a reader's: none).
+    MessageQueue* queue;
 };
 // The posts put off, touched only when a post was put off (the depth and
 // the count are what every scope looks at).
@@ -578,7 +581,7 @@ int mp_PostPending(FrameSession* s) {
     std::lock_guard lk(g_mod->msgLock);
     if (s->pendingMsg == 0 || s->notifyModule == 0) return MP_OK;
     if (mp_scope::postDepth > 0) {
-        t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData});
+        t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData, nullptr});
         ++mp_scope::deferredCount;
         s->pendingMsg = 0;
         return MP_OK;
@@ -597,13 +600,20 @@ void mp_scope::PostDeferred() {
     for (const DeferredPost& p : posts) {
         if (mp_PostMessage(p.module, p.msgId, p.userData)) continue;
         // Not taken: pending again, unless the session waits for another
-        // message meanwhile or is another session now.
+        // message meanwhile or is another session now; a writer joins the
+        // queue it left again, so the next unit freed tells it.
         if (!g_mod) continue;
         std::lock_guard lk(g_mod->msgLock);
         FrameSession* s = p.session;
-        if (s->pendingMsg == 0 && s->notifyModule == p.module && s->userData == p.userData &&
-            s->state != MP_SESSION_FREE)
-            s->pendingMsg = p.msgId;
+        if (s->pendingMsg != 0 || s->notifyModule != p.module || s->userData != p.userData ||
+            s->state == MP_SESSION_FREE)
+            continue;
+        s->pendingMsg = p.msgId;
+        if (p.queue && !s->msgQueue) {
+            p.queue->PushBack(s);
+            s->msgQueue = p.queue;
+            g_mod->waiting.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     posts.clear();
     if (t_deferred.empty()) t_deferred.swap(posts);  // keeps the capacity for the next scope
@@ -620,8 +630,17 @@ void DropSilentWaiters(MessageQueue* q, bool fromHead) {
     }
 }
 
+// A waiting writer's message leaves as a reader's does: inside a post scope
+// once the outermost scope ends, so the writer it wakes does not find the
+// cache's lock and the message lock still held by the thread that woke it
+// (which then had to wake it a second time as it let them go).
 bool PostAndLeave(MessageQueue* q, FrameSession* s) {
-    if (!mp_PostMessage(s->notifyModule, s->pendingMsg, s->userData)) return false;
+    if (mp_scope::postDepth > 0) {
+        t_deferred.push_back({s, s->notifyModule, s->pendingMsg, s->userData, q});
+        ++mp_scope::deferredCount;
+    } else if (!mp_PostMessage(s->notifyModule, s->pendingMsg, s->userData)) {
+        return false;
+    }
     LeaveQueueLocked(s);
     s->pendingMsg = 0;
     return true;

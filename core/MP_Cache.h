@@ -154,13 +154,14 @@ extern MP_SCOPE_TLS bool ownerLost;          // a call inside it found its sessi
 void PostDeferred();
 }  // namespace mp_scope
 
-// While one lives on a thread, the readers' messages that thread posts wait
-// until the outermost scope ends. A scope is made before a cache's lock is
-// taken, so the messages leave once the lock is let go: a reader woken by
-// its message takes that lock at once, and a post yields the processor, so
-// a message posted under the lock sent the woken reader back to sleep on it
-// (two wake-ups per frame instead of one). A message that then cannot be
-// posted is pending again, as if it had never left.
+// While one lives on a thread, the messages that thread posts (readers'
+// and waiting writers') wait until the outermost scope ends. A scope is
+// made before a cache's lock is taken, so the messages leave once the lock
+// is let go: a party woken by its message takes that lock at once, and a
+// post yields the processor, so a message posted under the lock sent the
+// woken party back to sleep on it (two wake-ups per frame instead of one).
+// A message that then cannot be posted is pending again, as if it had
+// never left (a writer waits in its queue again).
 class mp_PostScope {
 public:
     mp_PostScope() noexcept { ++mp_scope::postDepth; }

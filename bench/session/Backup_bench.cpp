@@ -23,14 +23,32 @@
 //   with their stamps beforehand, written into new files one frame of each
 //   in turn; "writer_ms" is that thread's processor time, "writer_ratio"
 //   writer over plain, and "same_bytes" 1 when those files equal the
-//   export's byte for byte. (A media database's files
-//   are made at their full size before they fill, and its manager's thread
-//   ends with the job: its bytes on disk are not what was written, so the
-//   database kind reports its speed only.)
+//   export's byte for byte. Beside them the floor, the least a hand-over of every frame between
+//   two threads costs the writing thread: the same bytes in the same frames
+//   and order handed by a producer thread (standing for the receiver, which
+//   copies each frame in as it arrives) to a writer thread through four
+//   queues of four frames, one a file as the receive caches are, the writer
+//   writing them with fwrite as the plain side does; a lock-free ring a
+//   queue, each side woken through a futex only when it said it waits, the
+//   writer taking all that the queues hold in a pass and waking the
+//   producer once a pass (a lock and condition variable form cost half as
+//   much again). The producer runs as fast as it can; the writer still
+//   sleeps about once a pass, while the producer it woke gets going.
+//   "floor_ms" is the writer thread's processor time,
+//   "floor_ratio" floor over plain, "over_floor" the maker over the floor
+//   and "floor_waits" how often the floor's writer gave the processor up.
+//   (A media database's files are made at their full size before they
+//   fill, and its manager's thread ends with the job: its bytes on disk are
+//   not what was written, so the database kind reports its speed only.)
 #include <benchmark/benchmark.h>
+#include <linux/futex.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -97,6 +115,13 @@ double OwnThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// How often this thread gave the processor up to wait.
+double OwnThreadWaits() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_nvcsw);
+}
+
 uint64_t FolderBytes(const fs::path& folder) {
     uint64_t bytes = 0;
     std::error_code ec;
@@ -144,42 +169,166 @@ std::vector<char> FileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The files an export wrote into `folder`, read back, by name.
+std::vector<std::vector<char>> ExportBytes(const fs::path& folder) {
+    std::vector<std::vector<char>> files;
+    for (const fs::path& path : AviFiles(folder)) files.push_back(FileBytes(path));
+    return files;
+}
+
+// Calls `chunk(file, at, n)` for a frame's size of each file in turn, as the
+// recorder's channels arrive, until every file's bytes were passed.
+template <class Chunk>
+void InFrameOrder(const std::vector<std::vector<char>>& files, Chunk chunk) {
+    const auto& sizes = ClipFrameSizes();
+    std::vector<std::size_t> at(files.size(), 0);
+    for (std::size_t frame = 0, left = files.size(); left > 0; ++frame) {
+        left = 0;
+        const std::size_t size = sizes.empty() ? 65536 : sizes[frame % sizes.size()];
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (at[i] >= files[i].size()) continue;
+            const std::size_t n = std::min(size, files[i].size() - at[i]);
+            chunk(i, at[i], n);
+            at[i] += n;
+            if (at[i] < files[i].size()) ++left;
+        }
+    }
+}
+
+// A new folder `kind` in `folder` for a bare side's files.
+fs::path BareFolder(const fs::path& folder, const char* kind) {
+    const fs::path bare = folder / kind;
+    std::error_code ec;
+    fs::create_directories(bare, ec);
+    return bare;
+}
+
+std::vector<FILE*> OpenOutputs(const fs::path& bare, std::size_t count) {
+    std::vector<FILE*> files;
+    for (std::size_t i = 0; i < count; ++i)
+        files.push_back(std::fopen((bare / ("out" + std::to_string(i))).c_str(), "wb"));
+    return files;
+}
+
+void CloseOutputs(const std::vector<FILE*>& files) {
+    for (FILE* f : files)
+        if (f) std::fclose(f);
+}
+
 // The bare side: the files an export wrote into `folder`, read back first,
 // written again beside them by fwrite through stdio's buffer, a frame's size
 // of each file in turn, and closed. → its thread's processor time (s).
 double PlainWrite(const fs::path& folder) {
-    struct Out {
-        std::vector<char> bytes;
-        FILE* file = nullptr;
-        std::size_t at = 0;
-    };
-    std::vector<Out> outs;
-    std::error_code ec;
-    for (const fs::path& path : AviFiles(folder)) {
-        Out o;
-        o.bytes = FileBytes(path);
-        outs.push_back(std::move(o));
-    }
-    const auto& sizes = ClipFrameSizes();
-    const fs::path bare = folder / "plain";
-    fs::create_directories(bare, ec);
+    const std::vector<std::vector<char>> files = ExportBytes(folder);
+    const fs::path bare = BareFolder(folder, "plain");
     const double cpu0 = OwnThreadCpuSeconds();
-    for (std::size_t i = 0; i < outs.size(); ++i)
-        outs[i].file = std::fopen((bare / ("out" + std::to_string(i))).c_str(), "wb");
-    for (std::size_t frame = 0, left = outs.size(); left > 0; ++frame) {
-        left = 0;
-        const std::size_t size = sizes.empty() ? 65536 : sizes[frame % sizes.size()];
-        for (Out& o : outs) {
-            if (!o.file || o.at >= o.bytes.size()) continue;
-            const std::size_t n = std::min(size, o.bytes.size() - o.at);
-            std::fwrite(o.bytes.data() + o.at, 1, n, o.file);
-            o.at += n;
-            if (o.at < o.bytes.size()) ++left;
-        }
-    }
-    for (Out& o : outs)
-        if (o.file) std::fclose(o.file);
+    const std::vector<FILE*> outs = OpenOutputs(bare, files.size());
+    InFrameOrder(files, [&](std::size_t i, std::size_t at, std::size_t n) {
+        if (outs[i]) std::fwrite(files[i].data() + at, 1, n, outs[i]);
+    });
+    CloseOutputs(outs);
     return OwnThreadCpuSeconds() - cpu0;
+}
+
+// The floor's hand-over: a bounded queue of four frames for each file, as
+// the receive caches hold, filled by one producer thread (standing for the
+// receiver) and emptied by one writer thread. The producer copies each
+// frame's bytes into the queue's next place as the receiver fills a cache's
+// blocks, so the writer gets them only through the queue, from another
+// processor's stores.
+constexpr uint32_t kFloorFrames = 4;
+
+struct FloorQueue {
+    std::vector<char> frames[kFloorFrames];
+    std::size_t sizes[kFloorFrames] = {};
+    alignas(64) std::atomic<uint32_t> put{0};    // the producer's count of frames put in
+    alignas(64) std::atomic<uint32_t> freed{0};  // the writer's count of frames written and freed
+};
+
+// One side's sleep: a futex on a count, which the other side calls only
+// when this side said it waits (no system call while both run).
+struct FutexSleep {
+    std::atomic<uint32_t> round{0};
+    std::atomic<bool> waits{false};
+    template <class Ready>
+    void Until(Ready ready) {
+        while (!ready()) {
+            const uint32_t r = round.load();
+            waits.store(true);
+            if (ready()) break;
+            syscall(SYS_futex, &round, FUTEX_WAIT_PRIVATE, r, nullptr, nullptr, 0);
+        }
+        waits.store(false);
+    }
+    void Wake() {
+        if (!waits.load() || !waits.exchange(false)) return;
+        round.fetch_add(1);
+        syscall(SYS_futex, &round, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+};
+
+// The floor: the plain side's bytes in the same frames and order, handed by
+// a producer thread to a writer thread through a four-frame queue a file,
+// and written with fwrite as the plain side does. The writer takes every
+// frame each queue holds in a pass, frees each queue's run with one store
+// and wakes the producer once a pass, only when it waits. → the writer
+// thread's processor time (s).
+double FloorWrite(const fs::path& folder, double* waits) {
+    const std::vector<std::vector<char>> files = ExportBytes(folder);
+    const auto& sizes = ClipFrameSizes();
+    const std::size_t largest = sizes.empty() ? 65536 : *std::max_element(sizes.begin(), sizes.end());
+    std::vector<FloorQueue> queues(files.size());
+    for (FloorQueue& q : queues)
+        for (auto& f : q.frames) f.resize(largest);
+    const fs::path bare = BareFolder(folder, "floor");
+    FutexSleep producerSleep, writerSleep;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        InFrameOrder(files, [&](std::size_t i, std::size_t at, std::size_t n) {
+            FloorQueue& q = queues[i];
+            const uint32_t put = q.put.load(std::memory_order_relaxed);
+            producerSleep.Until([&] { return put - q.freed.load() < kFloorFrames; });
+            std::memcpy(q.frames[put % kFloorFrames].data(), files[i].data() + at, n);
+            q.sizes[put % kFloorFrames] = n;
+            q.put.store(put + 1);
+            writerSleep.Wake();
+        });
+        done.store(true);
+        writerSleep.Wake();
+    });
+    const double cpu0 = OwnThreadCpuSeconds(), waits0 = OwnThreadWaits();
+    const std::vector<FILE*> outs = OpenOutputs(bare, files.size());
+    auto waiting = [&] {
+        return std::any_of(queues.begin(), queues.end(), [](const FloorQueue& q) {
+            return q.put.load() != q.freed.load(std::memory_order_relaxed);
+        });
+    };
+    for (;;) {
+        bool wrote = false;
+        for (std::size_t i = 0; i < queues.size(); ++i) {
+            FloorQueue& q = queues[i];
+            const uint32_t put = q.put.load(std::memory_order_acquire);
+            uint32_t freed = q.freed.load(std::memory_order_relaxed);
+            if (put == freed) continue;
+            for (; freed != put; ++freed)
+                if (outs[i])
+                    std::fwrite(q.frames[freed % kFloorFrames].data(), 1, q.sizes[freed % kFloorFrames],
+                                outs[i]);
+            q.freed.store(put);
+            wrote = true;
+        }
+        if (wrote) {
+            producerSleep.Wake();
+            continue;
+        }
+        if (done.load() && !waiting()) break;
+        writerSleep.Until([&] { return done.load() || waiting(); });
+    }
+    CloseOutputs(outs);
+    const double cpu = OwnThreadCpuSeconds() - cpu0;
+    *waits += OwnThreadWaits() - waits0;
+    producer.join();
+    return cpu;
 }
 
 // The writer alone: the pictures of the export's files in `folder`, read
@@ -283,7 +432,8 @@ void BM_BackupExport(benchmark::State& state) {
         state.SkipWithError("the recorder's service did not come up");
         return;
     }
-    double seconds = 0, makerCpu = 0, makerWaits = 0, writerCpu = 0, plainCpu = 0;
+    double seconds = 0, makerCpu = 0, makerWaits = 0, writerCpu = 0, plainCpu = 0, floorCpu = 0,
+           floorWaits = 0;
     uint64_t bytes = 0;
     int runs = 0;
     bool same = true;
@@ -316,6 +466,7 @@ void BM_BackupExport(benchmark::State& state) {
             writerCpu += WriterWrite(folder.path, &sameBytes);
             same = same && sameBytes;
             plainCpu += PlainWrite(folder.path);
+            floorCpu += FloorWrite(folder.path, &floorWaits);
         }
         ++runs;
     }
@@ -326,6 +477,10 @@ void BM_BackupExport(benchmark::State& state) {
         state.counters["writer_ms"] = writerCpu * 1000 / runs;
         state.counters["plain_ms"] = plainCpu * 1000 / runs;
         state.counters["ratio"] = plainCpu > 0 ? makerCpu / plainCpu : 0;
+        state.counters["floor_ms"] = floorCpu * 1000 / runs;
+        state.counters["floor_waits"] = floorWaits / runs;
+        state.counters["floor_ratio"] = plainCpu > 0 ? floorCpu / plainCpu : 0;
+        state.counters["over_floor"] = floorCpu > 0 ? makerCpu / floorCpu : 0;
         state.counters["writer_ratio"] = plainCpu > 0 ? writerCpu / plainCpu : 0;
         state.counters["same_bytes"] = same ? 1 : 0;
     }

@@ -56,6 +56,19 @@ protected:
         return static_cast<int>(v);
     }
 
+    // A cache of two nodes holding 1 and 2, its writer (told through the
+    // inbox, user data 9) waiting for room, and a reader-priority reader.
+    int FullCacheWithAWaitingWriter(int* writer, int* reader) {
+        const int cache = MakeCache(2);
+        *writer =
+            MP_RegisterSession(cache, MP_WRITER, MP_READER_PRIORITY, MP_START_NEWEST, inbox_.module(), 9);
+        *reader = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
+        Write(*writer, 1);
+        Write(*writer, 2);
+        EXPECT_EQ(Write(*writer, 3), MP_NOTHING);
+        return cache;
+    }
+
     mptest::Inbox inbox_;
 };
 
@@ -164,14 +177,39 @@ TEST_F(FrameCacheTest, ReadersMessagesWaitForTheEndOfTheOutermostPostScope) {
     EXPECT_EQ(ReadOne(r1), 6);
 }
 
-TEST_F(FrameCacheTest, AMessageThatCouldNotBePostedIsSentWithTheNextOne) {
-    int cache = MakeCache(2);
+// So do a waiting writer's: the reader that frees a node tells it once its
+// locks are let go. Refused then, the writer waits in its queue again, and
+// the next node freed tells it.
+TEST_F(FrameCacheTest, AWaitingWritersMessageWaitsForTheEndOfTheOutermostPostScope) {
     const uint16_t module = inbox_.module();
-    int w = MP_RegisterSession(cache, MP_WRITER, MP_READER_PRIORITY, MP_START_NEWEST, module, 9);
-    int r = MP_RegisterSessionByKind(cache, MP_READER, MP_READER_PRIORITY);
-    Write(w, 1);
-    Write(w, 2);
-    EXPECT_EQ(Write(w, 3), MP_NOTHING);
+    int w = 0, r = 0;
+    const int cache = FullCacheWithAWaitingWriter(&w, &r);
+    {
+        const mp_PostScope outer;
+        EXPECT_EQ(ReadOne(r), 1);
+        EXPECT_TRUE(inbox_.Take().empty());
+    }
+    EXPECT_EQ(inbox_.Take(), (std::vector<Message>{{MP_MSG_ROOM_AVAILABLE, 9}}));
+    EXPECT_EQ(Write(w, 3), MP_OK);
+    EXPECT_EQ(Write(w, 4), MP_NOTHING);
+
+    {
+        const mp_PostScope outer;
+        EXPECT_EQ(ReadOne(r), 2);
+        ASSERT_EQ(MCT_UnregisterModule(module), MCT_OK);
+    }
+    ASSERT_EQ(MCT_RegisterModule(1, 0, 0), module);
+    EXPECT_TRUE(inbox_.Take().empty());
+    EXPECT_EQ(ReadOne(r), 3);
+    EXPECT_EQ(inbox_.Take(), (std::vector<Message>{{MP_MSG_ROOM_AVAILABLE, 9}}));
+    EXPECT_EQ(Write(w, 4), MP_OK);
+    EXPECT_EQ(mptest::CheckNodeLists(cache), "");
+}
+
+TEST_F(FrameCacheTest, AMessageThatCouldNotBePostedIsSentWithTheNextOne) {
+    const uint16_t module = inbox_.module();
+    int w = 0, r = 0;
+    FullCacheWithAWaitingWriter(&w, &r);
     ASSERT_EQ(MCT_UnregisterModule(module), MCT_OK);
     EXPECT_EQ(ReadOne(r), 1);  // the room message is refused
     ASSERT_EQ(MCT_RegisterModule(1, 0, 0), module);

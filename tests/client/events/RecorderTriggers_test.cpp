@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 
 #include "client/events/RecorderTriggers.h"
@@ -14,6 +15,7 @@
 #include "common/command/Module_XML.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
+#include "common/runtime/RecSyncArray.h"
 #include "devicecmd/CgiEngine.h"
 #include "streaming/Dravik.h"
 #include "tests/client/events/EventsTestSupport.h"
@@ -214,18 +216,29 @@ TEST_F(TriggersEndToEnd, AManualStartRenewedEveryTenSecondsKeepsTheChannelRecord
     int16_t rec = 0;
     service.GetUserIDFromZelm(rec);
     ASSERT_TRUE(Until([] { return g_ZelmUserID[0] != 0; }));
+    // A recorder stamps a start's hold when it handles the request, after it
+    // logged it: the clock may only move once both answers are back, or a
+    // late-handled renewal is stamped at the moved clock.
+    const auto answered = [] {
+        return std::none_of(g_VornRecSyncArray.begin(), g_VornRecSyncArray.end(), [](const RecSyncItem& e) {
+            return e.bInUse && (e.sKind == "manualrecord" || e.sKind == "RECORD_MANUALSTART");
+        });
+    };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(service.ManualRec().Timer_ManualRec(), ManualRecRefresh::kRefreshMs);
-        EXPECT_TRUE(
-            Until([&] { return Logged(*plain, "manualrecord") == static_cast<std::size_t>(round + 1); }));
-        EXPECT_TRUE(Until([&] { return plain->RecordingNow(2) && vorn->RecordingNow(3); }));
-        now_ += 10;  // past the hold of one start, within that of the renewed one
+        EXPECT_TRUE(Until([&] {
+            return Logged(*plain, "manualrecord") == static_cast<std::size_t>(round + 1) && answered();
+        }));
+        // One refresh on: past the hold of the round before, so only this
+        // round's renewal keeps the channels recording now.
+        now_ += ManualRecRefresh::kRefreshMs / 1000;
+        EXPECT_TRUE(plain->RecordingNow(2));
+        EXPECT_TRUE(vorn->RecordingNow(3));
     }
-    // Past the hold of the last renewal even if the recorder stamped it
-    // after the clock's last step (it logs a request before it handles it).
-    now_ += simrec::kManualRecordHoldSec + 10;
+    now_ += simrec::kManualRecordHoldSec;  // past the hold of the last renewal
     EXPECT_FALSE(plain->RecordingNow(2));
+    EXPECT_FALSE(vorn->RecordingNow(3));
 }
 
 }  // namespace

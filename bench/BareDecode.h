@@ -589,8 +589,8 @@ public:
         for (const bool shown : {true, false})
             for (const Tile& t : tiles) {
                 if (t.shown != shown) continue;
-                m_bare.push_back(std::make_unique<BareDecoder>(*t.clip, shown ? t.width : 0,
-                                                               shown ? t.height : 0, true));
+                m_bare.push_back(
+                    std::make_unique<BareDecoder>(*t.clip, shown ? t.width : 0, shown ? t.height : 0, true));
                 if (!shown) m_bare.back()->DecodeOnly();
                 m_shown += shown;
             }

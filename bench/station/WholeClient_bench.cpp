@@ -568,14 +568,14 @@ void BM_WholeClient(benchmark::State& state) {
     // The bare of the same bitstreams at the sizes the tiles show them.
     const TileCount first = Ask(station.probe);
     std::map<std::string, testclips::Clip> clips;
-    std::vector<benchdecode::InterleavedBare::Tile> shownTiles;
+    std::vector<benchdecode::InterleavedBare::Tile> bareTiles;
     for (const auto& [channel, size] : first.sizes) {
         const testclips::Clip* clip = ReadOnce(clips, layout->clips.at(size_t(channel)));
         if (!clip) {
             state.SkipWithError("a clip could not be read");
             return;
         }
-        shownTiles.push_back({clip, size.first, size.second});
+        bareTiles.push_back({clip, size.first, size.second});
     }
     // The streams the client decodes for its own analysis and no tile shows:
     // the demo's channels with the workstation's motion detection on, each
@@ -591,10 +591,10 @@ void BM_WholeClient(benchmark::State& state) {
             state.SkipWithError("an analysed channel's clip could not be read");
             return;
         }
-        shownTiles.push_back({clip, 0, 0, false});
+        bareTiles.push_back({clip, 0, 0, false});
         ++hiddenStreams;
     }
-    benchdecode::InterleavedBare bare(shownTiles);
+    benchdecode::InterleavedBare bare(bareTiles);
     if (!bare.Ok()) {
         state.SkipWithError("the bare decoders did not open");
         return;

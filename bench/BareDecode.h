@@ -284,11 +284,17 @@ public:
     // size stays), in place of the choice described above: what the tiles
     // of a whole client are measured against, filter by filter.
     void ConvertWith(AVPixelFormat format, int flags) {
+        if (m_decodeOnly) return;
         m_format = format;
         m_pixel = format == AV_PIX_FMT_BGRA ? 4 : 3;
         m_flags = flags;
         m_out.resize(std::size_t(m_width) * m_height * m_pixel + 64);
     }
+
+    // From here on the pictures are decoded and converted to nothing, as a
+    // stream the client decodes for its analysis alone (no tile shows it).
+    void DecodeOnly() { m_decodeOnly = true; }
+    bool DecodesOnly() const { return m_decodeOnly; }
 
     // The library's own fastest way to a picture at most half the source's
     // size, where its decoder has one: decoding at 1/2^level of the size
@@ -351,6 +357,10 @@ private:
     int64_t ConvertAll() {
         int64_t pictures = 0;
         while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+            if (m_decodeOnly) {
+                ++pictures;
+                continue;
+            }
             if (m_flags) {
                 const bool same = m_width == m_frame->width && m_height == m_frame->height;
                 Pack(m_sws.Get(m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), m_width,
@@ -431,6 +441,7 @@ private:
     AVPixelFormat m_format = AV_PIX_FMT_BGR24;  // with m_flags (ConvertWith)
     int m_pixel = 3;
     int m_flags = 0;  // 0: the choice described above
+    bool m_decodeOnly = false;
     std::vector<AVBufferRef*> m_frames;
 };
 
@@ -443,19 +454,28 @@ private:
 // counterpart of live tiles. The streams' frames are spread evenly over one
 // interval.
 struct PacedResult {
-    double cpuSeconds = 0;  // of the decoding threads
-    int64_t pictures = 0;
-    int processors = 0;  // InterleavedBare::Run: the processors its turns ran on
+    double cpuSeconds = 0;  // of the decoding threads, hidden streams' included
+    int64_t pictures = 0;   // converted for tiles
+    int processors = 0;     // InterleavedBare::Run: the processors its turns ran on
+    // InterleavedBare::Run: the share of cpuSeconds its decode-only streams
+    // took, and their pictures (not in `pictures`).
+    double hiddenSeconds = 0;
+    int64_t hiddenPictures = 0;
     void Add(const PacedResult& o) {
         cpuSeconds += o.cpuSeconds;
         pictures += o.pictures;
         processors = std::max(processors, o.processors);
+        hiddenSeconds += o.hiddenSeconds;
+        hiddenPictures += o.hiddenPictures;
     }
 };
-// One stream of a bare: its clip and the size its pictures are converted to.
+// One stream of a bare: its clip and the size its pictures are converted to;
+// with `shown` false, decoded alone at the source size (a stream analysed
+// and never shown: the client converts none of its pictures).
 struct BareTile {
     const testclips::Clip* clip;
     int width, height;
+    bool shown = true;
 };
 
 // PacedBare of streams of their own clips and sizes (a whole client's
@@ -558,14 +578,22 @@ public:
     InterleavedBare(const testclips::Clip& clip, int streams, int width, int height) {
         for (int s = 0; s < streams; ++s)
             m_bare.push_back(std::make_unique<BareDecoder>(clip, width, height, true));
+        m_shown = m_bare.size();
         WarmUp();
     }
     // Streams of their own clips and sizes (a whole client's tiles), the
-    // longest clip passed once.
+    // longest clip passed once. Decode-only streams (not `shown`) take their
+    // turns in the same rounds, after the shown ones.
     using Tile = BareTile;
     explicit InterleavedBare(const std::vector<Tile>& tiles) {
-        for (const Tile& t : tiles)
-            m_bare.push_back(std::make_unique<BareDecoder>(*t.clip, t.width, t.height, true));
+        for (const bool shown : {true, false})
+            for (const Tile& t : tiles) {
+                if (t.shown != shown) continue;
+                m_bare.push_back(
+                    std::make_unique<BareDecoder>(*t.clip, shown ? t.width : 0, shown ? t.height : 0, true));
+                if (!shown) m_bare.back()->DecodeOnly();
+                m_shown += shown;
+            }
         WarmUp();
     }
     bool Ok() const {
@@ -577,7 +605,7 @@ public:
     // converters up.
     void ConvertWith(AVPixelFormat format, int flags) {
         for (auto& b : m_bare) b->ConvertWith(format, flags);
-        Round();
+        Round(nullptr);
     }
     // Whole rounds on this thread until `span` of wall time has passed.
     // With `everyProcessor`, the rounds go to each processor this process
@@ -643,13 +671,13 @@ private:
                 CPU_SET(processors[turn++ % processors.size()], &one);
                 sched_setaffinity(0, sizeof one, &one);
                 const auto settled = now + settle;
-                do Round();
+                do Round(nullptr);
                 while (std::chrono::steady_clock::now() < std::min(settled, end));
                 next = now + stay;
                 counted = ThreadSeconds();
                 continue;
             }
-            r.pictures += Round();
+            r.pictures += Round(&r);
         }
         r.cpuSeconds += ThreadSeconds() - counted;
         if (restore) sched_setaffinity(0, sizeof allowed, &allowed);
@@ -664,16 +692,32 @@ private:
     void WarmUp() {
         std::size_t longest = 0;
         for (const auto& b : m_bare) longest = std::max(longest, b->Frames());
-        for (std::size_t i = 0; i < longest; ++i) Round();
+        for (std::size_t i = 0; i < longest; ++i) Round(nullptr);
     }
-    int64_t Round() {
+    // One picture of every stream; the shown ones' pictures. The decode-only
+    // streams' time and pictures go to `hidden` when given: two clock
+    // readings a round, and none without such streams.
+    int64_t Round(PacedResult* hidden) {
         int64_t pictures = 0;
-        for (auto& b : m_bare) pictures += b->Frame(m_next % std::max<std::size_t>(1, b->Frames()));
+        const auto frame = [this](BareDecoder& b) {
+            return b.Frame(m_next % std::max<std::size_t>(1, b.Frames()));
+        };
+        for (std::size_t s = 0; s < m_shown; ++s) pictures += frame(*m_bare[s]);
+        if (m_shown < m_bare.size()) {
+            const double before = hidden ? ThreadSeconds() : 0;
+            int64_t decoded = 0;
+            for (std::size_t s = m_shown; s < m_bare.size(); ++s) decoded += frame(*m_bare[s]);
+            if (hidden) {
+                hidden->hiddenSeconds += ThreadSeconds() - before;
+                hidden->hiddenPictures += decoded;
+            }
+        }
         ++m_next;
         return pictures;
     }
 
-    std::vector<std::unique_ptr<BareDecoder>> m_bare;
+    std::vector<std::unique_ptr<BareDecoder>> m_bare;  // the shown streams first
+    std::size_t m_shown = 0;
     std::size_t m_next = 0;
     std::size_t m_tour = 0;  // Run's next processor
 };

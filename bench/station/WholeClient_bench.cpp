@@ -16,21 +16,32 @@
 // CADDOW_BENCH_CLIENT_SECONDS (10 s) of wall time. Reported:
 //   cpu_us_per_picture   the client's processor time (all its threads, from
 //                        /proc/<pid>/stat) per picture shown
-//   bare_fast_us, bare_area_us  the tight bare's per picture: the same
+//   bare_fast_us, bare_area_us  the tight bare's per picture shown: the same
 //                        bitstreams decoded by plain libavcodec on one thread,
 //                        taking turns picture by picture, each picture
 //                        converted once by libswscale to its tile's size in
-//                        BGRA (benchdecode::InterleavedBare, ConvertWith)
+//                        BGRA (benchdecode::InterleavedBare, ConvertWith),
+//                        and in the same rounds the streams the client
+//                        decodes for its analysis and no tile shows (the
+//                        demo's channels with the workstation's motion
+//                        detection on: the other recorder's first), decoded
+//                        alone at their source size, as the client converts
+//                        none of their pictures
 //   ratio                against the cheaper of the two bares (median of the
 //                        rounds; goal 1.20); ratio_fast, ratio_area beside
+//   ratio_shown_only     against the same rounds' shown streams' time alone
+//                        (bare_fast_shown_us, bare_area_shown_us), the
+//                        reading before the hidden streams were in the bare
+//   hidden_streams, hidden_share  how many streams the bare decodes unshown
+//                        and their share of the cheaper bare's time
 //   shown_of_offered     pictures painted over tiles x 25 a second of the
 //                        span (the lowest round; goal 0.995)
 //   taken_of_offered     pictures the tiles were given, the same way: what
 //                        was lost before the tiles, beside what a tile lost
 //                        by being given two between two paints
-//   decoded_of_offered   pictures the decode workers committed for all the
-//                        client's streams (the demo's other recorder's too,
-//                        if any is open), the same way: what was lost before
+//   decoded_of_offered   pictures the decode workers committed for the
+//                        client's streams, the same way (a stream only
+//                        analysed commits none): what was lost before
 //                        decoding (not sent, not received, skipped to catch
 //                        up), beside what was committed and never given
 //   x_us_per_picture     the X server's share beside (0 offscreen)
@@ -75,11 +86,13 @@
 #include "bench/BareDecode.h"
 #include "bench/RunClips.h"
 #include "bench/Spawn.h"
+#include "client/service/DetectionSetup.h"
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_DefaultStart.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/startup/StartupDatabase.h"
+#include "tools/demo/DemoContent.h"
 #include "tools/testclips/TestClip.h"
 
 #include <benchmark/benchmark.h>
@@ -533,6 +546,13 @@ bool StartStation(benchmark::State& state, int tiles, std::optional<Layout>& lay
     return true;
 }
 
+// The demo's channels (recorder slot, channel from 1) with the workstation's
+// motion detection on: the client opens a stream of each for its analysis,
+// shown or not.
+std::vector<std::pair<int, int>> AnalysedChannels() {
+    return {{0, demo::kMotionChannel}, {1, demo::kInputChannel}};
+}
+
 // The clip at `path`, read once into `clips`; none when it cannot be read.
 const testclips::Clip* ReadOnce(std::map<std::string, testclips::Clip>& clips, const std::string& path) {
     if (auto it = clips.find(path); it != clips.end()) return &it->second;
@@ -548,16 +568,33 @@ void BM_WholeClient(benchmark::State& state) {
     // The bare of the same bitstreams at the sizes the tiles show them.
     const TileCount first = Ask(station.probe);
     std::map<std::string, testclips::Clip> clips;
-    std::vector<benchdecode::InterleavedBare::Tile> shownTiles;
+    std::vector<benchdecode::InterleavedBare::Tile> bareTiles;
     for (const auto& [channel, size] : first.sizes) {
         const testclips::Clip* clip = ReadOnce(clips, layout->clips.at(size_t(channel)));
         if (!clip) {
             state.SkipWithError("a clip could not be read");
             return;
         }
-        shownTiles.push_back({clip, size.first, size.second});
+        bareTiles.push_back({clip, size.first, size.second});
     }
-    benchdecode::InterleavedBare bare(shownTiles);
+    // The streams the client decodes for its own analysis and no tile shows:
+    // the demo's channels with the workstation's motion detection on, each
+    // decoded at its source size with no picture made (the client converts
+    // none for a stream only analysed).
+    int hiddenStreams = 0;
+    for (const auto& [recorder, channel] : AnalysedChannels()) {
+        if (first.sizes.count(DetectionSetup::GlobalChannel(recorder, channel - 1))) continue;
+        const auto& served = recorder == 0 ? layout->clips : layout->plainClips;
+        const testclips::Clip* clip =
+            size_t(channel) <= served.size() ? ReadOnce(clips, served[size_t(channel - 1)]) : nullptr;
+        if (!clip) {
+            state.SkipWithError("an analysed channel's clip could not be read");
+            return;
+        }
+        bareTiles.push_back({clip, 0, 0, false});
+        ++hiddenStreams;
+    }
+    benchdecode::InterleavedBare bare(bareTiles);
     if (!bare.Ok()) {
         state.SkipWithError("the bare decoders did not open");
         return;
@@ -567,8 +604,9 @@ void BM_WholeClient(benchmark::State& state) {
     double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
-    std::vector<double> ratios, toFast, toArea, shownShare, takenShare, decodedShare, loads;
-    double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0;
+    std::vector<double> ratios, toFast, toArea, shownOnly, hiddenShare, shownShare, takenShare, decodedShare,
+        loads;
+    double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0, fastHidden = 0, areaHidden = 0;
     int64_t fastPictures = 0, areaPictures = 0, shown = 0;
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
@@ -605,6 +643,13 @@ void BM_WholeClient(benchmark::State& state) {
             toFast.push_back(perPicture / fastPer);
             toArea.push_back(perPicture / areaPer);
             ratios.push_back(perPicture / std::min(fastPer, areaPer));
+            // The same rounds without the hidden streams' turns: the reading
+            // against the shown tiles' work alone.
+            const double fastShown = (fast.cpuSeconds - fast.hiddenSeconds) / double(fast.pictures);
+            const double areaShown = (area.cpuSeconds - area.hiddenSeconds) / double(area.pictures);
+            shownOnly.push_back(perPicture / std::min(fastShown, areaShown));
+            const benchdecode::PacedResult& cheaper = fastPer <= areaPer ? fast : area;
+            hiddenShare.push_back(cheaper.hiddenSeconds / cheaper.cpuSeconds);
             shownShare.push_back(n / (double(tiles) * kFps * seconds));
             takenShare.push_back(double(after.taken - before.taken) / (double(tiles) * kFps * seconds));
             decodedShare.push_back(double(after.decoded - before.decoded) / (double(tiles) * kFps * seconds));
@@ -615,6 +660,8 @@ void BM_WholeClient(benchmark::State& state) {
             fastPictures += fast.pictures;
             areaCpu += area.cpuSeconds;
             areaPictures += area.pictures;
+            fastHidden += fast.hiddenSeconds;
+            areaHidden += area.hiddenSeconds;
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
@@ -632,6 +679,11 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["ratio_high"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["ratio_fast"] = Median(toFast);
     state.counters["ratio_area"] = Median(toArea);
+    state.counters["ratio_shown_only"] = Median(shownOnly);
+    state.counters["bare_fast_shown_us"] = (fastCpu - fastHidden) / double(fastPictures) * 1e6;
+    state.counters["bare_area_shown_us"] = (areaCpu - areaHidden) / double(areaPictures) * 1e6;
+    state.counters["hidden_streams"] = hiddenStreams;
+    state.counters["hidden_share"] = Median(hiddenShare);
     state.counters["shown_of_offered"] = *std::min_element(shownShare.begin(), shownShare.end());
     state.counters["taken_of_offered"] = *std::min_element(takenShare.begin(), takenShare.end());
     state.counters["decoded_of_offered"] = *std::min_element(decodedShare.begin(), decodedShare.end());

@@ -723,11 +723,17 @@ uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16
     }
     const rt::Clock& clock = rt::GetClock();
     const auto start = clock.Monotonic();
+    // A send and the module's end both release the wake, so on the system
+    // clock the waiter sleeps until its time-out is due; a clock that is
+    // stepped moves without waking anyone and is looked at every 10 ms.
+    const bool stepped = dynamic_cast<const rt::SystemClock*>(&clock) == nullptr;
+    const std::chrono::microseconds due{(int64_t(timeout) + 1) * 1024};
     for (;;) {
         if (uint16_t id = Receive(module, generation, length, sender, buffer)) return id;
-        if ((clock.Monotonic() - start).count() / 1024 > timeout) return 0;
+        const auto waited = clock.Monotonic() - start;
+        if (waited.count() / 1024 > timeout) return 0;
         if (!registered()) return 0;
-        s.wake.AcquireFor(std::chrono::milliseconds(10));
+        s.wake.AcquireFor(stepped ? std::chrono::microseconds(std::chrono::milliseconds(10)) : due - waited);
     }
 }
 

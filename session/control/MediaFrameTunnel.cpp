@@ -233,6 +233,13 @@ bool Poll(MediaFrameTunnelContext* c) {
     return delivered;
 }
 
+bool AnyLinked(const MediaFrameTunnelContext* c) {
+    for (int i = 0; i < c->slotCount; ++i)
+        for (const TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next)
+            if (e->linked != 0) return true;
+    return false;
+}
+
 // A channel slot holds a link only together with its reader session, so an
 // entry without sessions has nothing to close (and its tables, never
 // written, stay untouched).
@@ -297,7 +304,15 @@ void Body(MctWorkerContext* worker) {
         }
         const bool fast = id == TUNNEL_MSG_LINK || id == TUNNEL_MSG_UNLINK || id == TUNNEL_MSG_START_AUDIO ||
                           id == TUNNEL_MSG_STOP_AUDIO;
-        if (!fast && !delivered) worker->semaphore->AcquireFor(10ms);
+        // Linked channels' blocks come without a wake-up and their silences
+        // are timed, so they are looked at every 10 ms; with nothing linked
+        // the thread sleeps until a request (the quit among them) comes.
+        if (!fast && !delivered) {
+            if (id != 0 || AnyLinked(c))
+                worker->semaphore->AcquireFor(10ms);
+            else
+                worker->semaphore->Acquire();
+        }
     }
 }
 

@@ -217,7 +217,15 @@ namespace {
 void JCTL_MainThread(JoystickReader* r) {
     while (r->running.load()) {
         JCTL_MainThreadStep(r);
-        std::this_thread::sleep_for(kJctlPause);
+        std::unique_lock lk(r->lock);
+        // With no joystick open the only duty is the watch of the attached
+        // devices, due 3 s after the last one: the thread sleeps until then
+        // (or its stop). A stepped clock moves without waking anyone, so it
+        // is looked at every pause.
+        std::chrono::microseconds pause = kJctlPause;
+        if (!JCTL_HasDevice(&r->device) && dynamic_cast<const rt::SystemClock*>(&rt::GetClock()))
+            pause = std::max(pause, r->lastCheck + kJctlCheckEvery + 1ms - JctlNow());
+        r->wake.wait_for(lk, pause, [r] { return !r->running.load(); });
     }
 }
 
@@ -233,6 +241,10 @@ int JCTL_Start(JoystickReader* r) {
 
 int JCTL_Stop(JoystickReader* r) {
     if (!r || !r->running.exchange(false)) return -1;
+    {
+        std::lock_guard lk(r->lock);  // a thread between its test and its wait sees the stop
+    }
+    r->wake.notify_all();
     if (r->thread.joinable()) r->thread.join();
     return 0;
 }

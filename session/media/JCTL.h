@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -74,6 +75,7 @@ struct JoystickReader {
     std::array<uint8_t, kJoystickButtons> previousButtons{};
     std::chrono::microseconds lastPoll{0}, lastCheck{0};
     std::atomic<bool> running{false};
+    std::condition_variable wake;  // under `lock`: the stop
     std::thread thread;
 };
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,9 @@ struct PtzController {
     std::atomic<int> target{0};
     std::atomic<int> pending{0};
     std::atomic<bool> running{false};
+    // A start, a target and the release wake the thread.
+    std::mutex wakeLock;
+    std::condition_variable wake;
     std::thread thread;
 };
 
@@ -69,11 +73,28 @@ void PptzcMainThreadStep(PtzController* c, std::chrono::microseconds& last) {
     }
 }
 
+bool PptzcReporting(const PtzController* c) {
+    return c->started.load() && c->targetSet.load();
+}
+
+void PptzcWake(PtzController* c) {
+    {
+        std::lock_guard lk(c->wakeLock);  // a thread between its test and its wait sees the change
+    }
+    c->wake.notify_all();
+}
+
 void PPTZC_MainThread(PtzController* c) {
     std::chrono::microseconds last = rt::GetClock().Monotonic();
     while (c->running.load()) {
         PptzcMainThreadStep(c, last);
-        std::this_thread::sleep_for(kPptzcPause);
+        // Reports are timed only while the joystick is started for a
+        // channel; until then nothing is due.
+        std::unique_lock lk(c->wakeLock);
+        if (PptzcReporting(c))
+            c->wake.wait_for(lk, kPptzcPause, [c] { return !c->running.load(); });
+        else
+            c->wake.wait(lk, [c] { return !c->running.load() || PptzcReporting(c); });
     }
 }
 
@@ -144,6 +165,7 @@ void PPTZC_SetNotifyIds(PtzController* c) {
 void PPTZC_Release(PtzController* c) {
     if (!c) return;
     c->running = false;
+    PptzcWake(c);
     if (c->thread.joinable()) c->thread.join();
     PPTZC_StopJoystick(c);
     JCTL_Release(c->reader);
@@ -178,6 +200,7 @@ int PPTZC_StartJoystick(PtzController* c) {
     // stopped answering): they must not hold up this one.
     c->pending = 0;
     c->started = true;
+    PptzcWake(c);
     return 0;
 }
 
@@ -191,6 +214,7 @@ int PPTZC_SetTarget(PtzController* c, int channel) {
     if (!c) return -1;
     c->target = channel;
     c->targetSet = true;
+    PptzcWake(c);
     return 0;
 }
 

@@ -823,12 +823,13 @@ void VpmMainThread() {
     std::vector<uint8_t> buffer(kVpmMessageBuffer);
     bool running = true;
     while (running) {
-        bool acted = false;
+        bool acted = false, timing = false;
         {
             std::lock_guard lk(m.lock);
             // A stream freed by its step leaves the list: walk a copy.
             const std::vector<int> order = m.used;
             for (int index : order) acted |= VpmStep(index);
+            timing = !m.used.empty();
         }
         uint16_t length = kVpmMessageBuffer, sender = 0;
         const uint16_t id = MCT_ReceiveMessage(m.module, &length, &sender, buffer.data());
@@ -838,7 +839,15 @@ void VpmMainThread() {
             std::lock_guard lk(m.lock);
             VpmHandle(id, sender, buffer.data(), length);
         }
-        if (id == 0 && !acted) m.wake->AcquireFor(kVpmIdle);
+        // The streams' waits are counted in these ticks; with no stream
+        // there is nothing to count, and an open, a change or a message
+        // releases the wake.
+        if (id == 0 && !acted) {
+            if (timing)
+                m.wake->AcquireFor(kVpmIdle);
+            else
+                m.wake->Acquire();
+        }
     }
 }
 

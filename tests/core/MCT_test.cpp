@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rt/Clock.h"
@@ -333,6 +334,35 @@ public:
 
 // A waiter whose module is unregistered ends, even when the id is handed
 // out again at once: the new module's messages stay with the new module.
+// On the system clock a waiter with a time-out sleeps until it is due: a
+// send or the module's end must still wake it at once (a lost wake-up would
+// hold it for the whole minute), and a short time-out must still run out.
+TEST_F(Mct, ATimedWaitOnTheSystemClockWakesForASendAnUnregistrationAndItsTimeOut) {
+    enum class Ending { Send, Unregister, TimeOut };
+    for (const Ending ending : {Ending::Send, Ending::Unregister, Ending::TimeOut}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        const uint16_t to = MCT_RegisterModule(9, 0, 0);
+        ASSERT_NE(to, MCT_NO_MODULE);
+        const uint16_t timeout = ending == Ending::TimeOut ? 30 : 60000;  // x 1.024 ms
+        std::atomic<int> got{-1};
+        const auto start = std::chrono::steady_clock::now();
+        rt::Thread waiter("waiter", [&] {
+            uint8_t buf[64];
+            uint16_t len = sizeof buf;
+            got = MCT_WaitMessage(to, nullptr, buf, &len, timeout);
+        });
+        std::this_thread::sleep_for(50ms);  // the waiter is asleep by now
+        if (ending == Ending::Send) ASSERT_EQ(Send(0x190D, Pattern(3, 1), to), MCT_OK);
+        if (ending == Ending::Unregister) ASSERT_EQ(MCT_UnregisterModule(to), MCT_OK);
+        waiter.Join();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(got.load(), ending == Ending::Send ? 0x190D : 0);
+        EXPECT_LT(took, 10s);
+        if (ending == Ending::TimeOut) EXPECT_GE(took, 31 * 1024us);
+        if (ending != Ending::Unregister) MCT_UnregisterModule(to);
+    }
+}
+
 TEST_F(Mct, AWaiterOnAnUnregisteredModuleNeverTakesTheNextModulesMessages) {
     GatedClock clock;
     clock.holdAt = 2;  // the waiter's first check of the time, after its first look at the queue

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/MP.h"
@@ -56,7 +57,7 @@ protected:
     void TearDown() override {
         if (writer.cache) BFC_CloseSession(&writer);
         if (extraLink) MPR_UnlinkBuffer(extraLink);
-        EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+        if (ctx) EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
         MPR_Shutdown();
         MEDR_Shutdown();
         MPM_ReleaseMemPoolMedia();
@@ -146,6 +147,23 @@ TEST_F(TunnelTest, BlocksReachTheCallbackAndSilentChannelsAreReportedEveryTenSec
             }
         }
     }
+}
+
+// With nothing linked the worker sleeps until it is told: a request must
+// still be run at once, a link must still start its channel's schedule, and
+// the stop must still end the thread.
+TEST_F(TunnelTest, AnIdleTunnelWakesForRequestsAndForItsStop) {
+    std::this_thread::sleep_for(50ms);  // asleep with nothing linked
+    Settle();
+    ASSERT_EQ(vcc_TunnelLink(0, 3, 0, ctx), 0);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 1; }, 5000ms));
+    ASSERT_EQ(vcc_TunnelUnlink(0, 3, 0, ctx), 0);
+    Settle();
+    std::this_thread::sleep_for(50ms);  // asleep again
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+    ctx = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {

@@ -142,3 +142,30 @@ TEST(PPTZC, AJoystickPluggedInAfterTheStartIsReportedToTheOwner) {
     MCT_UnregisterModule(owner);
     MCT_Destroy();
 }
+
+// With nothing to report the controller's thread, and without a joystick the
+// reader's, sleep until told (the reader until its 3 s device check): a stop
+// and the release must still end them at once.
+TEST(PPTZC, SleepingThreadsStopAtOnce) {
+    testsupport::JoystickLayer layer;
+    MCT_Create();
+    const uint16_t owner = MCT_RegisterModule(90, 0, 0);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        PtzController* c = nullptr;
+        ASSERT_EQ(PPTZC_Create(&c, owner), 0);
+        if (started) {
+            PPTZC_SetTarget(c, 1);
+            ASSERT_EQ(PPTZC_StartJoystick(c), 0);  // no joystick: the reader waits for its check
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        if (started) {
+            EXPECT_EQ(PPTZC_StopJoystick(c), 0);
+        }
+        PPTZC_Release(c);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    MCT_UnregisterModule(owner);
+    MCT_Destroy();
+}

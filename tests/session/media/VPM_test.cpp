@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/MCT.h"
@@ -213,6 +215,21 @@ TEST_F(VpmTest, AChannelStreamFillsAMediaCacheWithVideo) {
     ASSERT_EQ(VPM_CloseStream(s), 0);
     ASSERT_TRUE(StateBecomes(s, VPM_FREE));
     EXPECT_TRUE(Eventually([&] { return rec->ActiveStreams() == 0; }));
+}
+
+// With no stream the manager's thread sleeps until it is told: an open must
+// still start its login at once, and the stop must still end the thread.
+TEST_F(VpmTest, AnIdleManagerWakesForAnOpenAndForItsStop) {
+    std::this_thread::sleep_for(50ms);  // asleep with nothing to time
+    const int s = Open();
+    ASSERT_GT(s, 0);
+    EXPECT_TRUE(StateBecomes(s, VPM_LOGGED_IN));
+    ASSERT_EQ(VPM_CloseStream(s), 0);
+    ASSERT_TRUE(StateBecomes(s, VPM_FREE));
+    std::this_thread::sleep_for(50ms);  // asleep again
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(VPM_Deinit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(VpmTest, TheTableHands64StreamsOutAndRefusesBadArguments) {

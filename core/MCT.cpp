@@ -726,7 +726,7 @@ uint16_t MCT_WaitMessage(uint16_t module, uint16_t* sender, void* buffer, uint16
     // A send and the module's end both release the wake, so on the system
     // clock the waiter sleeps until its time-out is due; a clock that is
     // stepped moves without waking anyone and is looked at every 10 ms.
-    const bool stepped = dynamic_cast<const rt::SystemClock*>(&clock) == nullptr;
+    const bool stepped = clock.Stepped();
     const std::chrono::microseconds due{(int64_t(timeout) + 1) * 1024};
     for (;;) {
         if (uint16_t id = Receive(module, generation, length, sender, buffer)) return id;

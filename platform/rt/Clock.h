@@ -28,12 +28,18 @@ public:
     virtual std::chrono::microseconds Monotonic() const = 0;
     // The time of day (UTC).
     virtual TimeOfDay Now() const = 0;
+    // Whether the clock may move without time passing (a test's clock,
+    // stepped by hand): nothing wakes a waiter when it moves, so a wait for
+    // one of its deadlines looks again at intervals instead of sleeping until
+    // the deadline. Only the system clock answers false.
+    virtual bool Stepped() const { return true; }
 };
 
 class SystemClock final : public Clock {
 public:
     std::chrono::microseconds Monotonic() const override;
     TimeOfDay Now() const override;
+    bool Stepped() const override { return false; }
 };
 
 // A clock that moves only when told to. Thread-safe.

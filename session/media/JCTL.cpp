@@ -223,7 +223,7 @@ void JCTL_MainThread(JoystickReader* r) {
         // (or its stop). A stepped clock moves without waking anyone, so it
         // is looked at every pause.
         std::chrono::microseconds pause = kJctlPause;
-        if (!JCTL_HasDevice(&r->device) && dynamic_cast<const rt::SystemClock*>(&rt::GetClock()))
+        if (!JCTL_HasDevice(&r->device) && !rt::GetClock().Stepped())
             pause = std::max(pause, r->lastCheck + kJctlCheckEvery + 1ms - JctlNow());
         r->wake.wait_for(lk, pause, [r] { return !r->running.load(); });
     }

@@ -808,6 +808,18 @@ protected:
         b_.reset();
         listener_.reset();
     }
+    // Writes the bytes into socket a_ as a peer of our own would (what the
+    // socket does not take at once goes once the loop has read some).
+    bool WriteRaw(const uint8_t* data, std::size_t length) {
+        for (int i = 0; i < 3000 && length > 0; ++i) {
+            std::size_t sent = 0;
+            if (a_->SendGatheredNow({{data, length}}, sent) != rt::kSuccess) return false;
+            data += sent;
+            length -= sent;
+            if (length > 0) loop_->Poll(1ms);
+        }
+        return length == 0;
+    }
     template <class Pred>
     bool RunUntil(Pred p) {
         for (int i = 0; i < 3000; ++i) {
@@ -952,6 +964,163 @@ TEST_P(VtcMemLoopbackTest, AStreamOfFramesArrivesWholeAndInOrder) {
     EXPECT_TRUE(RunUntil([&] { return VTCMEM_ChannelSequence(out_) == sizes.size(); }));
     EXPECT_EQ(failed_, 0);
     CloseMedia();
+}
+
+// A peer of our own writes a stream of video units straight into the
+// socket, cut wherever the table says, each piece read before the next is
+// written: the receiving end meets its pieces in whatever reads TCP makes
+// of them (a byte a read, a head split between reads, a body over many,
+// several units in one), and every frame arrives whole, in order, with its
+// stamps and kind.
+TEST_P(VtcMemLoopbackTest, FramesArriveWholeWhereverTheStreamIsCut) {
+    struct Unit {
+        uint8_t tag;
+        uint32_t size;
+    };
+    // Small and big units (a big one's body is read straight into its
+    // blocks, small ones share reads), one exactly a block, one of a byte.
+    const Unit units[] = {{1, 300}, {2, MPM_VIDEO_BLOCK_BYTES}, {3, 20000}, {4, 1}, {5, 50007}, {6, 700}};
+    constexpr std::size_t kHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    Bytes wire;
+    std::vector<std::size_t> ends;  // where each unit ends on the wire
+    for (const Unit& u : units) {
+        MemVideoRecord rec{};
+        for (int i = 0; i < 6; ++i) rec.words[i] = u.tag * 100u + i;
+        rec.laterWords[0] = u.tag * 100u + 6;
+        rec.laterWords[1] = u.tag * 100u + 7;
+        rec.firstBlockWord = 7000u + u.tag;
+        rec.totalBytes = u.size;
+        rec.frameType = u.tag == 1 ? MPM_KEY_FRAME : 0;
+        const std::size_t at = wire.size();
+        wire.resize(at + kHead);
+        VtcMemPutHeader(wire.data() + at, 7, u.tag, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
+        VtcMemPutVideoRecord(wire.data() + at + VTCMEM_HEADER_SIZE, rec);
+        const Bytes body = FrameBytes(u.tag, u.size);
+        wire.insert(wire.end(), body.begin(), body.end());
+        ends.push_back(wire.size());
+    }
+    auto every = [&](std::size_t step) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = step; at < wire.size(); at += step) cuts.push_back(at);
+        return cuts;
+    };
+    std::vector<std::size_t> aroundEnds;  // each unit's end and a byte either side
+    for (std::size_t e : ends)
+        for (std::size_t at : {e - 1, e, e + 1})
+            if (at < wire.size()) aroundEnds.push_back(at);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts;  // offsets where a write ends, rising
+    };
+    const Case cases[] = {
+        {"all at once", {}},
+        {"a byte at a time", every(1)},
+        {"every 1000 bytes", every(1000)},
+        {"inside the first header, inside its record, at its head's end",
+         {5, VTCMEM_HEADER_SIZE + 20, kHead, kHead + 1}},
+        {"at each unit's end and a byte either side", aroundEnds},
+        {"the heads behind the big units split", {ends[2] + 3, ends[2] + 30, ends[4] + 11, ends[4] + 12}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MPM_PoolCounts before{};
+        MPM_GetPoolCounts(&before);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_EQ(a_->SetNoDelay(true), rt::kSuccess);
+        dst_ = MPM_Create_Media_Cache(16, 16);
+        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+        std::size_t from = 0;
+        std::vector<std::size_t> cuts = k.cuts;
+        cuts.push_back(wire.size());
+        for (std::size_t to : cuts) {
+            ASSERT_TRUE(WriteRaw(wire.data() + from, to - from));
+            from = to;
+            for (int i = 0; i < 3; ++i) loop_->Poll(0us);
+        }
+        std::vector<Frame> frames;
+        Frame f;
+        ASSERT_TRUE(RunUntil([&] {
+            while (ReadFrame(reader_, f)) frames.push_back(f);
+            return frames.size() == std::size(units);
+        }));
+        for (std::size_t i = 0; i < std::size(units); ++i) {
+            const Unit& u = units[i];
+            SCOPED_TRACE(int(u.tag));
+            EXPECT_EQ(frames[i].bytes, FrameBytes(u.tag, u.size));
+            EXPECT_EQ(frames[i].type, u.tag == 1 ? MPM_KEY_FRAME : 0);
+            for (int w = 0; w < 8; ++w) EXPECT_EQ(frames[i].words[w], u.tag * 100u + w);
+            EXPECT_EQ(frames[i].blockWord, 7000u + u.tag);
+            EXPECT_TRUE(frames[i].lastMarked);
+        }
+        EXPECT_EQ(failed_, 0);
+        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
+        Close();
+        MPM_UnregisterSession(reader_);
+        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
+        MPM_PoolCounts after{};
+        MPM_GetPoolCounts(&after);
+        EXPECT_EQ(after.videoFree, before.videoFree);
+        EXPECT_EQ(after.framesFree, before.framesFree);
+    }
+}
+
+// The peer goes away in the middle of a frame (its head read, part of its
+// body, or only part of its head): the frames before it arrive, the
+// connection ends, and the half-received frame's record and blocks go back.
+TEST_P(VtcMemLoopbackTest, APeerClosingMidFrameEndsTheConnectionAndGivesTheFrameBack) {
+    constexpr std::size_t kHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    const uint32_t sizes[] = {900, 30000, 30000};
+    Bytes wire;
+    std::vector<std::size_t> starts;
+    for (uint8_t i = 0; i < 3; ++i) {
+        MemVideoRecord rec{};
+        rec.totalBytes = sizes[i];
+        rec.frameType = i == 0 ? MPM_KEY_FRAME : 0;
+        starts.push_back(wire.size());
+        wire.resize(wire.size() + kHead);
+        VtcMemPutHeader(wire.data() + starts.back(), 7, i, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
+        VtcMemPutVideoRecord(wire.data() + starts.back() + VTCMEM_HEADER_SIZE, rec);
+        const Bytes body = FrameBytes(uint8_t(i + 1), sizes[i]);
+        wire.insert(wire.end(), body.begin(), body.end());
+    }
+    for (const std::size_t cut :
+         {starts[2] + kHead + 5000, starts[2] + kHead, starts[2] + 7, starts[1] + 20000}) {
+        SCOPED_TRACE(cut);
+        MPM_PoolCounts before{};
+        MPM_GetPoolCounts(&before);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        failed_ = 0;
+        dst_ = MPM_Create_Media_Cache(16, 16);
+        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+        ASSERT_TRUE(WriteRaw(wire.data(), cut));
+        a_->Close();
+        ASSERT_TRUE(RunUntil([&] { return failed_ > 0; }));
+        std::vector<Frame> frames;
+        Frame f;
+        while (ReadFrame(reader_, f)) frames.push_back(f);
+        const std::size_t whole = cut >= starts[2] ? 2 : 1;
+        ASSERT_EQ(frames.size(), whole);
+        for (std::size_t i = 0; i < whole; ++i)
+            EXPECT_EQ(frames[i].bytes, FrameBytes(uint8_t(i + 1), sizes[i]));
+        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
+        Close();
+        MPM_UnregisterSession(reader_);
+        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
+        MPM_PoolCounts after{};
+        MPM_GetPoolCounts(&after);
+        EXPECT_EQ(after.videoFree, before.videoFree);
+        EXPECT_EQ(after.framesFree, before.framesFree);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_t(0), uint16_t(1)));

@@ -84,6 +84,7 @@ struct FakeIo {
     Bytes arrived;
     std::size_t arrivedAt = 0;
     int readsNow = 0;
+    int emptyNow = 0;  // reads at once that found nothing
     // Of the reads at once, the bytes that went beyond the awaited piece
     // (into the read's last room, the connection's stage).
     std::size_t stagedNow = 0;
@@ -108,6 +109,7 @@ struct FakeIo {
                         ++readsNow;
                         return rt::kSuccess;
                     }
+                    if (a.flags & VTCMEM_IO_NOW) ++emptyNow;
                     receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length, std::move(rooms)};
                     return rt::kPending;
                 }
@@ -451,6 +453,9 @@ TEST_F(VtcMemTest, ArrivedSmallUnitsShareReadsAndBigOnesAreNotCopiedTwice) {
         Pump();
         EXPECT_EQ(io.fails, 0);
         EXPECT_EQ(io.arrivedAt, io.arrived.size());
+        // The read that took the last of it brought less than it had room
+        // for: the next read is posted, not first tried at once for nothing.
+        EXPECT_EQ(io.emptyNow, 0);
         for (int i = 0; i < k.units; ++i) {
             Frame f;
             ASSERT_TRUE(ReadFrame(r.reader, f)) << i;

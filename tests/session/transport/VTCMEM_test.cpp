@@ -851,6 +851,33 @@ protected:
         ASSERT_EQ(VTCMEM_OpenChannel(send_, VTCMEM_CHANNEL_MEDIA, src_, 1, 7, nullptr, 0, {}, &out_),
                   rt::kSuccess);
     }
+    // A receiving connection on socket b_ with a media channel (number 7)
+    // into a cache of its own, started; the other end, a_, is the test's own
+    // peer writing raw bytes (WriteRaw).
+    void OpenRawReceiving() {
+        MPM_GetPoolCounts(&poolsBefore_);
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        failed_ = 0;
+        dst_ = MPM_Create_Media_Cache(16, 16);
+        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+    }
+    // Ends it: every frame record and block it took is back in the pools.
+    void CloseRawReceiving() {
+        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
+        Close();
+        MPM_UnregisterSession(reader_);
+        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
+        MPM_PoolCounts after{};
+        MPM_GetPoolCounts(&after);
+        EXPECT_EQ(after.videoFree, poolsBefore_.videoFree);
+        EXPECT_EQ(after.framesFree, poolsBefore_.framesFree);
+    }
     void CloseMedia() {
         EXPECT_EQ(VTCMEM_ReleaseConnection(send_), rt::kSuccess);
         EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
@@ -866,6 +893,7 @@ protected:
     std::unique_ptr<MemSocketIo> ioA_, ioB_;
     int failed_ = 0;
     int src_ = 0, dst_ = 0, writer_ = 0, reader_ = 0;
+    MPM_PoolCounts poolsBefore_{};
     MemConnection *send_ = nullptr, *recv_ = nullptr;
     MemChannel *out_ = nullptr, *in_ = nullptr;
 };
@@ -971,6 +999,26 @@ TEST_P(VtcMemLoopbackTest, AStreamOfFramesArrivesWholeAndInOrder) {
     CloseMedia();
 }
 
+// A video unit of channel 7 as a peer of our own puts it on the wire:
+// header, record (its words and block word follow from the tag, as
+// WriteFrame's do) and the frame's bytes. Returns where the unit starts.
+std::size_t AppendVideoUnit(Bytes& wire, uint8_t tag, uint32_t size, bool key) {
+    MemVideoRecord rec{};
+    for (int i = 0; i < 6; ++i) rec.words[i] = tag * 100u + i;
+    rec.laterWords[0] = tag * 100u + 6;
+    rec.laterWords[1] = tag * 100u + 7;
+    rec.firstBlockWord = 7000u + tag;
+    rec.totalBytes = size;
+    rec.frameType = key ? MPM_KEY_FRAME : 0;
+    const std::size_t at = wire.size();
+    wire.resize(at + VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE);
+    VtcMemPutHeader(wire.data() + at, 7, tag, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
+    VtcMemPutVideoRecord(wire.data() + at + VTCMEM_HEADER_SIZE, rec);
+    const Bytes body = FrameBytes(tag, size);
+    wire.insert(wire.end(), body.begin(), body.end());
+    return at;
+}
+
 // A peer of our own writes a stream of video units straight into the
 // socket, cut wherever the table says, each piece read before the next is
 // written: the receiving end meets its pieces in whatever reads TCP makes
@@ -989,19 +1037,7 @@ TEST_P(VtcMemLoopbackTest, FramesArriveWholeWhereverTheStreamIsCut) {
     Bytes wire;
     std::vector<std::size_t> ends;  // where each unit ends on the wire
     for (const Unit& u : units) {
-        MemVideoRecord rec{};
-        for (int i = 0; i < 6; ++i) rec.words[i] = u.tag * 100u + i;
-        rec.laterWords[0] = u.tag * 100u + 6;
-        rec.laterWords[1] = u.tag * 100u + 7;
-        rec.firstBlockWord = 7000u + u.tag;
-        rec.totalBytes = u.size;
-        rec.frameType = u.tag == 1 ? MPM_KEY_FRAME : 0;
-        const std::size_t at = wire.size();
-        wire.resize(at + kHead);
-        VtcMemPutHeader(wire.data() + at, 7, u.tag, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
-        VtcMemPutVideoRecord(wire.data() + at + VTCMEM_HEADER_SIZE, rec);
-        const Bytes body = FrameBytes(u.tag, u.size);
-        wire.insert(wire.end(), body.begin(), body.end());
+        AppendVideoUnit(wire, u.tag, u.size, u.tag == 1);
         ends.push_back(wire.size());
     }
     auto every = [&](std::size_t step) {
@@ -1028,17 +1064,8 @@ TEST_P(VtcMemLoopbackTest, FramesArriveWholeWhereverTheStreamIsCut) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        MPM_PoolCounts before{};
-        MPM_GetPoolCounts(&before);
-        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NO_FATAL_FAILURE(OpenRawReceiving());
         ASSERT_EQ(a_->SetNoDelay(true), rt::kSuccess);
-        dst_ = MPM_Create_Media_Cache(16, 16);
-        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
-        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
-                  rt::kSuccess);
-        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
-                  rt::kSuccess);
-        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
         std::size_t from = 0;
         std::vector<std::size_t> cuts = k.cuts;
         cuts.push_back(wire.size());
@@ -1063,14 +1090,7 @@ TEST_P(VtcMemLoopbackTest, FramesArriveWholeWhereverTheStreamIsCut) {
             EXPECT_TRUE(frames[i].lastMarked);
         }
         EXPECT_EQ(failed_, 0);
-        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
-        Close();
-        MPM_UnregisterSession(reader_);
-        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
-        MPM_PoolCounts after{};
-        MPM_GetPoolCounts(&after);
-        EXPECT_EQ(after.videoFree, before.videoFree);
-        EXPECT_EQ(after.framesFree, before.framesFree);
+        CloseRawReceiving();
     }
 }
 
@@ -1082,31 +1102,11 @@ TEST_P(VtcMemLoopbackTest, APeerClosingMidFrameEndsTheConnectionAndGivesTheFrame
     const uint32_t sizes[] = {900, 30000, 30000};
     Bytes wire;
     std::vector<std::size_t> starts;
-    for (uint8_t i = 0; i < 3; ++i) {
-        MemVideoRecord rec{};
-        rec.totalBytes = sizes[i];
-        rec.frameType = i == 0 ? MPM_KEY_FRAME : 0;
-        starts.push_back(wire.size());
-        wire.resize(wire.size() + kHead);
-        VtcMemPutHeader(wire.data() + starts.back(), 7, i, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
-        VtcMemPutVideoRecord(wire.data() + starts.back() + VTCMEM_HEADER_SIZE, rec);
-        const Bytes body = FrameBytes(uint8_t(i + 1), sizes[i]);
-        wire.insert(wire.end(), body.begin(), body.end());
-    }
+    for (uint8_t i = 0; i < 3; ++i) starts.push_back(AppendVideoUnit(wire, uint8_t(i + 1), sizes[i], i == 0));
     for (const std::size_t cut :
          {starts[2] + kHead + 5000, starts[2] + kHead, starts[2] + 7, starts[1] + 20000}) {
         SCOPED_TRACE(cut);
-        MPM_PoolCounts before{};
-        MPM_GetPoolCounts(&before);
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        failed_ = 0;
-        dst_ = MPM_Create_Media_Cache(16, 16);
-        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
-        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
-                  rt::kSuccess);
-        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
-                  rt::kSuccess);
-        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+        ASSERT_NO_FATAL_FAILURE(OpenRawReceiving());
         ASSERT_TRUE(WriteRaw(wire.data(), cut));
         a_->Close();
         ASSERT_TRUE(RunUntil([&] { return failed_ > 0; }));
@@ -1117,14 +1117,7 @@ TEST_P(VtcMemLoopbackTest, APeerClosingMidFrameEndsTheConnectionAndGivesTheFrame
         ASSERT_EQ(frames.size(), whole);
         for (std::size_t i = 0; i < whole; ++i)
             EXPECT_EQ(frames[i].bytes, FrameBytes(uint8_t(i + 1), sizes[i]));
-        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
-        Close();
-        MPM_UnregisterSession(reader_);
-        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
-        MPM_PoolCounts after{};
-        MPM_GetPoolCounts(&after);
-        EXPECT_EQ(after.videoFree, before.videoFree);
-        EXPECT_EQ(after.framesFree, before.framesFree);
+        CloseRawReceiving();
     }
 }
 

@@ -152,7 +152,12 @@ bool TakeRead(MemConnection* c, uint32_t n) {
 // piece waits; then reads the socket for a piece still waiting. What has
 // arrived already is read and handed over at once, up to kReadsNow reads
 // (a unit or more each), rather than a read and a turn of the loop per unit.
+// A read at once that brought less than it had room for emptied the socket:
+// the next read is posted straight away, since one at once would find
+// nothing and the posted read tries the socket itself before it waits (one
+// system call where there were two).
 void PumpStage(MemConnection* c) {
+    bool drained = false;
     for (uint32_t readsNow = 0;;) {
         c->pumping = true;
         while (c->rxArmed && c->stageEnd > c->stageAt && c->state == 1 && c->rxState != RxStopped) {
@@ -173,12 +178,13 @@ void PumpStage(MemConnection* c) {
         if (!c->rxArmed || c->stageEnd != 0 || c->state != 1 || c->rxState == RxStopped || c->rxPending)
             return;
         uint32_t got = 0;
-        const rt::Status st = StartRead(c, readsNow < kReadsNow ? &got : nullptr);
+        const rt::Status st = StartRead(c, readsNow < kReadsNow && !drained ? &got : nullptr);
         if (st != rt::kPending && st != rt::kSuccess) {
             FailConnection(c, "receive could not be posted");
             return;
         }
         if (got == 0) return;  // the completion goes on
+        drained = got < c->rxAsked + c->stageAsked;
         ++readsNow;
         if (!TakeRead(c, got)) return;
     }

@@ -84,6 +84,7 @@ struct FakeIo {
     Bytes arrived;
     std::size_t arrivedAt = 0;
     int readsNow = 0;
+    int emptyNow = 0;  // reads at once that found nothing
     // Of the reads at once, the bytes that went beyond the awaited piece
     // (into the read's last room, the connection's stage).
     std::size_t stagedNow = 0;
@@ -108,6 +109,7 @@ struct FakeIo {
                         ++readsNow;
                         return rt::kSuccess;
                     }
+                    if (a.flags & VTCMEM_IO_NOW) ++emptyNow;
                     receive = {a.key, static_cast<uint8_t*>(a.buffer), *a.length, std::move(rooms)};
                     return rt::kPending;
                 }
@@ -451,6 +453,9 @@ TEST_F(VtcMemTest, ArrivedSmallUnitsShareReadsAndBigOnesAreNotCopiedTwice) {
         Pump();
         EXPECT_EQ(io.fails, 0);
         EXPECT_EQ(io.arrivedAt, io.arrived.size());
+        // The read that took the last of it brought less than it had room
+        // for: the next read is posted, not first tried at once for nothing.
+        EXPECT_EQ(io.emptyNow, 0);
         for (int i = 0; i < k.units; ++i) {
             Frame f;
             ASSERT_TRUE(ReadFrame(r.reader, f)) << i;
@@ -808,6 +813,18 @@ protected:
         b_.reset();
         listener_.reset();
     }
+    // Writes the bytes into socket a_ as a peer of our own would (what the
+    // socket does not take at once goes once the loop has read some).
+    bool WriteRaw(const uint8_t* data, std::size_t length) {
+        for (int i = 0; i < 3000 && length > 0; ++i) {
+            std::size_t sent = 0;
+            if (a_->SendGatheredNow({{data, length}}, sent) != rt::kSuccess) return false;
+            data += sent;
+            length -= sent;
+            if (length > 0) loop_->Poll(1ms);
+        }
+        return length == 0;
+    }
     template <class Pred>
     bool RunUntil(Pred p) {
         for (int i = 0; i < 3000; ++i) {
@@ -834,6 +851,33 @@ protected:
         ASSERT_EQ(VTCMEM_OpenChannel(send_, VTCMEM_CHANNEL_MEDIA, src_, 1, 7, nullptr, 0, {}, &out_),
                   rt::kSuccess);
     }
+    // A receiving connection on socket b_ with a media channel (number 7)
+    // into a cache of its own, started; the other end, a_, is the test's own
+    // peer writing raw bytes (WriteRaw).
+    void OpenRawReceiving() {
+        MPM_GetPoolCounts(&poolsBefore_);
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        failed_ = 0;
+        dst_ = MPM_Create_Media_Cache(16, 16);
+        reader_ = MPM_RegisterSession(dst_, 1, MP_READER, 0, 0);
+        ASSERT_EQ(VTCMEM_CreateConnection(VTCMEM_SIDE_RECEIVE, GetParam(), ioB_->Fn(), nullptr, &recv_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_OpenChannel(recv_, VTCMEM_CHANNEL_MEDIA, dst_, 1, 7, nullptr, 0, {}, &in_),
+                  rt::kSuccess);
+        ASSERT_EQ(VTCMEM_StartChannel(in_), rt::kSuccess);
+    }
+    // Ends it: every frame record and block it took is back in the pools.
+    void CloseRawReceiving() {
+        EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
+        Close();
+        MPM_UnregisterSession(reader_);
+        EXPECT_EQ(mpm_DestroyCache(dst_), 0);
+        MPM_PoolCounts after{};
+        MPM_GetPoolCounts(&after);
+        EXPECT_EQ(after.videoFree, poolsBefore_.videoFree);
+        EXPECT_EQ(after.framesFree, poolsBefore_.framesFree);
+    }
     void CloseMedia() {
         EXPECT_EQ(VTCMEM_ReleaseConnection(send_), rt::kSuccess);
         EXPECT_EQ(VTCMEM_ReleaseConnection(recv_), rt::kSuccess);
@@ -849,6 +893,7 @@ protected:
     std::unique_ptr<MemSocketIo> ioA_, ioB_;
     int failed_ = 0;
     int src_ = 0, dst_ = 0, writer_ = 0, reader_ = 0;
+    MPM_PoolCounts poolsBefore_{};
     MemConnection *send_ = nullptr, *recv_ = nullptr;
     MemChannel *out_ = nullptr, *in_ = nullptr;
 };
@@ -952,6 +997,128 @@ TEST_P(VtcMemLoopbackTest, AStreamOfFramesArrivesWholeAndInOrder) {
     EXPECT_TRUE(RunUntil([&] { return VTCMEM_ChannelSequence(out_) == sizes.size(); }));
     EXPECT_EQ(failed_, 0);
     CloseMedia();
+}
+
+// A video unit of channel 7 as a peer of our own puts it on the wire:
+// header, record (its words and block word follow from the tag, as
+// WriteFrame's do) and the frame's bytes. Returns where the unit starts.
+std::size_t AppendVideoUnit(Bytes& wire, uint8_t tag, uint32_t size, bool key) {
+    MemVideoRecord rec{};
+    for (int i = 0; i < 6; ++i) rec.words[i] = tag * 100u + i;
+    rec.laterWords[0] = tag * 100u + 6;
+    rec.laterWords[1] = tag * 100u + 7;
+    rec.firstBlockWord = 7000u + tag;
+    rec.totalBytes = size;
+    rec.frameType = key ? MPM_KEY_FRAME : 0;
+    const std::size_t at = wire.size();
+    wire.resize(at + VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE);
+    VtcMemPutHeader(wire.data() + at, 7, tag, VTCMEM_KIND_VIDEO, VTCMEM_VIDEO_RECORD_SIZE);
+    VtcMemPutVideoRecord(wire.data() + at + VTCMEM_HEADER_SIZE, rec);
+    const Bytes body = FrameBytes(tag, size);
+    wire.insert(wire.end(), body.begin(), body.end());
+    return at;
+}
+
+// A peer of our own writes a stream of video units straight into the
+// socket, cut wherever the table says, each piece read before the next is
+// written: the receiving end meets its pieces in whatever reads TCP makes
+// of them (a byte a read, a head split between reads, a body over many,
+// several units in one), and every frame arrives whole, in order, with its
+// stamps and kind.
+TEST_P(VtcMemLoopbackTest, FramesArriveWholeWhereverTheStreamIsCut) {
+    struct Unit {
+        uint8_t tag;
+        uint32_t size;
+    };
+    // Small and big units (a big one's body is read straight into its
+    // blocks, small ones share reads), one exactly a block, one of a byte.
+    const Unit units[] = {{1, 300}, {2, MPM_VIDEO_BLOCK_BYTES}, {3, 20000}, {4, 1}, {5, 50007}, {6, 700}};
+    constexpr std::size_t kHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    Bytes wire;
+    std::vector<std::size_t> ends;  // where each unit ends on the wire
+    for (const Unit& u : units) {
+        AppendVideoUnit(wire, u.tag, u.size, u.tag == 1);
+        ends.push_back(wire.size());
+    }
+    auto every = [&](std::size_t step) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = step; at < wire.size(); at += step) cuts.push_back(at);
+        return cuts;
+    };
+    std::vector<std::size_t> aroundEnds;  // each unit's end and a byte either side
+    for (std::size_t e : ends)
+        for (std::size_t at : {e - 1, e, e + 1})
+            if (at < wire.size()) aroundEnds.push_back(at);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts;  // offsets where a write ends, rising
+    };
+    const Case cases[] = {
+        {"all at once", {}},
+        {"a byte at a time", every(1)},
+        {"every 1000 bytes", every(1000)},
+        {"inside the first header, inside its record, at its head's end",
+         {5, VTCMEM_HEADER_SIZE + 20, kHead, kHead + 1}},
+        {"at each unit's end and a byte either side", aroundEnds},
+        {"the heads behind the big units split", {ends[2] + 3, ends[2] + 30, ends[4] + 11, ends[4] + 12}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(OpenRawReceiving());
+        ASSERT_EQ(a_->SetNoDelay(true), rt::kSuccess);
+        std::size_t from = 0;
+        std::vector<std::size_t> cuts = k.cuts;
+        cuts.push_back(wire.size());
+        for (std::size_t to : cuts) {
+            ASSERT_TRUE(WriteRaw(wire.data() + from, to - from));
+            from = to;
+            for (int i = 0; i < 3; ++i) loop_->Poll(0us);
+        }
+        std::vector<Frame> frames;
+        Frame f;
+        ASSERT_TRUE(RunUntil([&] {
+            while (ReadFrame(reader_, f)) frames.push_back(f);
+            return frames.size() == std::size(units);
+        }));
+        for (std::size_t i = 0; i < std::size(units); ++i) {
+            const Unit& u = units[i];
+            SCOPED_TRACE(int(u.tag));
+            EXPECT_EQ(frames[i].bytes, FrameBytes(u.tag, u.size));
+            EXPECT_EQ(frames[i].type, u.tag == 1 ? MPM_KEY_FRAME : 0);
+            for (int w = 0; w < 8; ++w) EXPECT_EQ(frames[i].words[w], u.tag * 100u + w);
+            EXPECT_EQ(frames[i].blockWord, 7000u + u.tag);
+            EXPECT_TRUE(frames[i].lastMarked);
+        }
+        EXPECT_EQ(failed_, 0);
+        CloseRawReceiving();
+    }
+}
+
+// The peer goes away in the middle of a frame (its head read, part of its
+// body, or only part of its head): the frames before it arrive, the
+// connection ends, and the half-received frame's record and blocks go back.
+TEST_P(VtcMemLoopbackTest, APeerClosingMidFrameEndsTheConnectionAndGivesTheFrameBack) {
+    constexpr std::size_t kHead = VTCMEM_HEADER_SIZE + VTCMEM_VIDEO_RECORD_SIZE;
+    const uint32_t sizes[] = {900, 30000, 30000};
+    Bytes wire;
+    std::vector<std::size_t> starts;
+    for (uint8_t i = 0; i < 3; ++i) starts.push_back(AppendVideoUnit(wire, uint8_t(i + 1), sizes[i], i == 0));
+    for (const std::size_t cut :
+         {starts[2] + kHead + 5000, starts[2] + kHead, starts[2] + 7, starts[1] + 20000}) {
+        SCOPED_TRACE(cut);
+        ASSERT_NO_FATAL_FAILURE(OpenRawReceiving());
+        ASSERT_TRUE(WriteRaw(wire.data(), cut));
+        a_->Close();
+        ASSERT_TRUE(RunUntil([&] { return failed_ > 0; }));
+        std::vector<Frame> frames;
+        Frame f;
+        while (ReadFrame(reader_, f)) frames.push_back(f);
+        const std::size_t whole = cut >= starts[2] ? 2 : 1;
+        ASSERT_EQ(frames.size(), whole);
+        for (std::size_t i = 0; i < whole; ++i)
+            EXPECT_EQ(frames[i].bytes, FrameBytes(uint8_t(i + 1), sizes[i]));
+        CloseRawReceiving();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AckModes, VtcMemLoopbackTest, ::testing::Values(uint16_t(0), uint16_t(1)));

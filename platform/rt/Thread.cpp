@@ -161,6 +161,16 @@ bool Semaphore::AcquireFor(std::chrono::microseconds timeout) {
     return Wait(now, &deadline);
 }
 
+bool Semaphore::SleepFor(std::chrono::microseconds timeout) {
+    if (TryAcquire()) return true;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point deadline =
+        timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
+            ? Clock::time_point::max()
+            : now + timeout;
+    return Sleep(&deadline);
+}
+
 bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline) {
     const int32_t score = m_shortWaits.load(std::memory_order_relaxed);
     const bool spinning = score >= kSpinScoreNeeded && SpinningCanHelp();

@@ -150,15 +150,29 @@ bool Semaphore::TryAcquire() {
     return false;
 }
 
+namespace {
+// `timeout` after `now`; a bound past the clock's end waits as long as the
+// clock goes.
+std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::time_point now,
+                                                    std::chrono::microseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    return timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
+               ? Clock::time_point::max()
+               : now + timeout;
+}
+}  // namespace
+
 bool Semaphore::AcquireFor(std::chrono::microseconds timeout) {
     if (TryAcquire()) return true;
     const Clock::time_point now = Clock::now();
-    // A bound past the clock's end waits as long as the clock goes.
-    const Clock::time_point deadline =
-        timeout > std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now)
-            ? Clock::time_point::max()
-            : now + timeout;
+    const Clock::time_point deadline = DeadlineAfter(now, timeout);
     return Wait(now, &deadline);
+}
+
+bool Semaphore::SleepFor(std::chrono::microseconds timeout) {
+    if (TryAcquire()) return true;
+    const Clock::time_point deadline = DeadlineAfter(Clock::now(), timeout);
+    return Sleep(&deadline);
 }
 
 bool Semaphore::Wait(Clock::time_point start, const Clock::time_point* deadline) {

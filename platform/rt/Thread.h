@@ -144,6 +144,10 @@ public:
     bool TryAcquire();
     // Waits at most `timeout` (real time); true when one was taken.
     bool AcquireFor(std::chrono::microseconds timeout);
+    // As AcquireFor, but sleeps at once without spinning first: for a waiter
+    // whose count comes only after the thread that releases it was itself
+    // woken, where a spin mostly costs more processor time than the sleep.
+    bool SleepFor(std::chrono::microseconds timeout);
     // Takes every pending count without waiting; returns how many.
     uint32_t Drain();
 

@@ -381,6 +381,13 @@ void AVIMaker_MainThread() {
         }
         const bool quit = m.quit.load();
         bool active = false;
+        // An output whose cache's writer may move it on (a recording of a
+        // live stream, fed at the stream's pace) gets its next frame soon
+        // after the last: the wait spins first. One whose writer waits for
+        // the maker (a backup, copied at transfer speed) is refilled only
+        // once the receiver that waited for room was woken and read more,
+        // and a spin for it mostly costs more than the sleep.
+        bool paced = false;
         {
             std::lock_guard lk(m.lock);
             for (const Named& n : named) {
@@ -403,7 +410,9 @@ void AVIMaker_MainThread() {
                 }
                 if (s.state == AviMakerState::Writing && looked) ToldSkips(s);
                 if (s.state == AviMakerState::FinishRequested) FinishOutput(s);
-                active = active || s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing;
+                const bool writing = s.state == AviMakerState::OutputSet || s.state == AviMakerState::Writing;
+                active = active || writing;
+                paced = paced || (writing && s.movable);
             }
             lookAll = false;
         }
@@ -412,9 +421,10 @@ void AVIMaker_MainThread() {
         // A message that did not reach the queue (a full one) must not hold
         // a slot up: while outputs are written, every slot looks again
         // after a quiet spell.
+        constexpr std::chrono::milliseconds kQuiet{kAviMakerQuietMs};
         if (!active)
             m.wake.Acquire();
-        else if (!m.wake.AcquireFor(std::chrono::milliseconds(kAviMakerQuietMs)))
+        else if (!(paced ? m.wake.AcquireFor(kQuiet) : m.wake.SleepFor(kQuiet)))
             lookAll = true;
     }
 }

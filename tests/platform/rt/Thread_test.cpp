@@ -114,11 +114,24 @@ TEST(Semaphore, AcquireWaitsForAReleaseFromAnotherThread) {
     });
     EXPECT_TRUE(s.AcquireFor(std::chrono::microseconds::max()));
     late.Join();
+    // The same without the look before sleeping: a count there is taken at
+    // once, none ends at the bound, and a release later wakes the sleeper.
+    EXPECT_FALSE(s.SleepFor(std::chrono::milliseconds(1)));
+    s.Release();
+    EXPECT_TRUE(s.SleepFor(std::chrono::microseconds(0)));
+    rt::Thread later("later", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.Release();
+    });
+    EXPECT_TRUE(s.SleepFor(std::chrono::microseconds::max()));
+    later.Join();
+    EXPECT_EQ(s.Count(), 0u);
 }
 
 // Hand-overs where the waiter is about to sleep as the release comes, over
 // and over: a wake-up lost between a waiter's look at the count and its
-// sleep leaves a round waiting out its bound. Then several waiters on one
+// sleep leaves a round waiting out its bound (one side waits in turn with
+// and without the look before sleeping). Then several waiters on one
 // semaphore take every release exactly once.
 TEST(Semaphore, NoWakeUpIsLostBetweenThreads) {
     constexpr int kRounds = 20000;
@@ -126,7 +139,8 @@ TEST(Semaphore, NoWakeUpIsLostBetweenThreads) {
     std::atomic<int> missed{0};
     rt::Thread echo("echo", [&] {
         for (int i = 0; i < kRounds; ++i) {
-            if (!ping.AcquireFor(std::chrono::seconds(5))) ++missed;
+            const auto bound = std::chrono::seconds(5);
+            if (!(i % 2 ? ping.SleepFor(bound) : ping.AcquireFor(bound))) ++missed;
             pong.Release();
         }
     });

@@ -1,6 +1,7 @@
 #include "player/engine/MDBM.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -19,8 +20,14 @@
 
 namespace {
 
+// The opened databases. Whichever thread opens or closes one changes the list
+// (the backup engine closes its database on its own thread while a caller
+// may be opening the next), so it is only read or changed under its lock.
+std::mutex g_mdbmInstancesLock;
 std::vector<MdbmInstance*> g_mdbmInstances;
-int g_mdbmPlayerUsers = 0;
+// The direct calls' users; their set-up and release run under their own lock.
+std::mutex g_mdbmPlayerLock;
+std::atomic<int> g_mdbmPlayerUsers{0};
 
 // The time range of one channel (0: every channel), zero times when none.
 void ManagerChannelTime(MDB* e, uint16_t channel, uint32_t mediaType, MDB_Time* first, MDB_Time* last) {
@@ -261,6 +268,7 @@ void ManagerEngineEvent(int what, int row, const char* path, void* user) {
 }
 
 MdbmInstance* ManagerById(uint16_t id) {
+    std::lock_guard lk(g_mdbmInstancesLock);
     for (MdbmInstance* m : g_mdbmInstances)
         if (m->mainModule == id) return m;
     return nullptr;
@@ -304,14 +312,18 @@ MdbmInstance* MDBM_Init(const char* path, uint16_t maxChannels, uint16_t writeSe
     MCT_SetModuleEvent(module, &m->wake);
     m->thread = std::make_unique<rt::Thread>(
         "MDBM_Main_Thread", [m] { MDBM_Main_Thread(m); }, rt::Thread::Start::Running, "MDBM_Main");
+    std::lock_guard lk(g_mdbmInstancesLock);
     g_mdbmInstances.push_back(m);
     return m;
 }
 
 void MDBM_Destroy(MdbmInstance* instance) {
-    const auto it = std::find(g_mdbmInstances.begin(), g_mdbmInstances.end(), instance);
-    if (it == g_mdbmInstances.end()) return;
-    g_mdbmInstances.erase(it);
+    {
+        std::lock_guard lk(g_mdbmInstancesLock);
+        const auto it = std::find(g_mdbmInstances.begin(), g_mdbmInstances.end(), instance);
+        if (it == g_mdbmInstances.end()) return;
+        g_mdbmInstances.erase(it);
+    }
     MdbmInstance* m = instance;
     for (int tries = 0; tries < 50; ++tries) {
         if (MCT_SendMessage(m->mainModule, MDBM_QUIT, 0, m->mainModule, 0, 0, nullptr, 0) == MCT_OK) break;
@@ -341,6 +353,7 @@ uint16_t MDBM_ModuleId(const MdbmInstance* instance) {
 }
 
 int MDB_PlayerInit() {
+    std::lock_guard lk(g_mdbmPlayerLock);
     if (g_mdbmPlayerUsers++ > 0) return 0;
     MCT_SetProfile(MctProfile::Compact);
     MCT_Create();
@@ -352,9 +365,18 @@ int MDB_PlayerInit() {
 }
 
 int MDB_PlayerRelease() {
+    std::lock_guard lk(g_mdbmPlayerLock);
     if (g_mdbmPlayerUsers <= 0) return 0;
     if (--g_mdbmPlayerUsers > 0) return 0;
-    while (!g_mdbmInstances.empty()) MDBM_Destroy(g_mdbmInstances.front());
+    for (;;) {
+        MdbmInstance* first = nullptr;
+        {
+            std::lock_guard instances(g_mdbmInstancesLock);
+            if (g_mdbmInstances.empty()) break;
+            first = g_mdbmInstances.front();
+        }
+        MDBM_Destroy(first);
+    }
     MDB_Release();
     MCT_Destroy();
     XMLU_Release();

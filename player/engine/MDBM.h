@@ -8,7 +8,8 @@
 // caller's, valid until the reply comes.
 //
 // The player reaches the manager layer through the direct calls at the end
-// (MDB_PlayerInit ... MDB_CheckPassword), all from one thread.
+// (MDB_PlayerInit ... MDB_CheckPassword). The backup engine opens and closes
+// its databases through them from its own threads, beside any other user.
 //
 // The thread's waits, retries and slices, and the storage check's minute,
 // run on the injected clock (platform/rt/Clock.h): a test steps it.

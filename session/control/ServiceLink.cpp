@@ -146,7 +146,11 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
     if (c.mediaPools) {
         ReapCaches(c);
         h.mediaCache = MPM_Create_Media_Cache(0, 768);
-        h.mediaSession = h.mediaCache > 0 ? MPM_RegisterSessionEx(h.mediaCache, c.module, 1, 2,
+        // The receive half's data notice (armed by a read that found nothing)
+        // goes straight to the owner, whose thread reads the half and sleeps
+        // until it; the send half's room notices stay with this context.
+        const uint16_t notify = t.half == kHalfReceive && c.owner ? c.owner : c.module;
+        h.mediaSession = h.mediaCache > 0 ? MPM_RegisterSessionEx(h.mediaCache, notify, 1, 2,
                                                                   t.half == kHalfReceive ? 1 : 2, 0)
                                           : -1;
         if (h.mediaCache <= 0) h.mediaCache = -1;
@@ -240,7 +244,7 @@ void Handle(ServiceLinkContext& c, uint16_t id, const uint8_t* p, uint16_t n) {
             OnClosed(c, p, n, true);
             break;
         default:
-            break;  // the caches' data messages: the control polls
+            break;  // the send half's room notices: the sender retries
     }
 }
 

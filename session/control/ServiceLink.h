@@ -7,7 +7,8 @@
 // the control's commands out. The context opens both in a fixed handshake,
 // watches them from a thread of its own, reopens them when they fail, and
 // tells its owner module when the service became connected and when it was
-// lost.
+// lost. The receive half's cache tells the owner module too when data comes
+// after a read found none (MP_MSG_DATA_AVAILABLE), so its reader may sleep.
 //
 // Handshake of a half: RequestConnect → ConnectResponse 0 (session open) →
 // setup command 17 (open the half's channel; the receive half's reply gives

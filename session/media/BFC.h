@@ -180,6 +180,15 @@ struct BfcCommitHook {
     void* argument;
 };
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
+// Readers that watch a cache beside the one its commit hook tells (the
+// session control's frame tunnel): each watcher is called as the commit hook
+// is, after it. A hook may watch several caches, and one cache twice (it is
+// then removed once per add). → false when the cache has no free watcher
+// place (BFC_MAX_WATCHERS) or no such watcher; such a reader polls instead.
+// The record must outlive every cache it watched.
+inline constexpr int BFC_MAX_WATCHERS = 4;
+bool BFC_AddWatcher(BfcCache* cache, const BfcCommitHook* hook);
+bool BFC_RemoveWatcher(BfcCache* cache, const BfcCommitHook* hook);
 // Calls the commit hook, as a commit does: after commits made with
 // BFC_COMMIT_UNTOLD.
 void BFC_TellReaders(BfcCache* cache);

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <deque>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,14 +29,8 @@ namespace {
 
 std::atomic<int> g_patience{20};
 
-struct BellPool {
-    std::mutex lock;
-    std::deque<std::unique_ptr<TunnelBell>> all;
-    std::vector<TunnelBell*> free;
-};
-
-BellPool& Bells() {
-    static BellPool* p = new BellPool;  // never destroyed: writers may ring late
+BfcRecordPool<TunnelBell>& Bells() {
+    static auto* p = new BfcRecordPool<TunnelBell>;  // never destroyed: writers may ring late
     return *p;
 }
 
@@ -50,18 +42,7 @@ void Ring(void* argument) {
 }
 
 TunnelBell* TakeBell(rt::Semaphore* wake) {
-    BellPool& p = Bells();
-    TunnelBell* bell = nullptr;
-    {
-        std::lock_guard g(p.lock);
-        if (p.free.empty()) {
-            p.all.push_back(std::make_unique<TunnelBell>());
-            bell = p.all.back().get();
-        } else {
-            bell = p.free.back();
-            p.free.pop_back();
-        }
-    }
+    TunnelBell* bell = Bells().Take();
     std::lock_guard g(bell->lock);
     bell->hook = BfcCommitHook{Ring, bell};
     bell->wake = wake;
@@ -80,9 +61,7 @@ void SilenceBell(TunnelBell* bell) {
 void GiveBackBell(TunnelBell* bell) {
     if (!bell) return;
     SilenceBell(bell);
-    BellPool& p = Bells();
-    std::lock_guard g(p.lock);
-    p.free.push_back(bell);
+    Bells().GiveBack(bell);
 }
 
 struct LinkMsg {
@@ -372,10 +351,11 @@ void Rest(MediaFrameTunnelContext* c, bool afterRequest) {
         wake->Acquire();
     } else {
         // A millisecond past the turn of the notice's second, so that the
-        // round sees it.
+        // round sees it. A notice due at every round (a time-out below
+        // zero) keeps the old 10 ms between them.
         const rt::TimeOfDay now = clock.Now();
-        const int64_t ms = std::max<int64_t>((again.nextSilence - now.sec) * 1000 - now.msec + 1, 0);
-        wake->AcquireFor(std::chrono::milliseconds(ms));
+        const int64_t ms = (again.nextSilence - now.sec) * 1000 - now.msec + 1;
+        wake->AcquireFor(ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(10));
     }
     bell->asleep.store(false);
 }

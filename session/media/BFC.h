@@ -22,7 +22,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 inline constexpr int BFC_KIND_LOCAL = 0;
 inline constexpr int BFC_KIND_SHARED = 1;
@@ -180,6 +184,33 @@ struct BfcCommitHook {
     void* argument;
 };
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
+// Where the records a cache's writer calls (commit hooks, watchers, picture
+// taps) come from: a writer may call one just after it was detached, so they
+// are never freed; one given back is handed out again. Thread-safe. Keep a
+// pool in a static that is never destroyed either (`new`, no delete).
+template <class Record>
+class BfcRecordPool {
+public:
+    Record* Take() {
+        std::lock_guard g(m_lock);
+        if (m_free.empty()) {
+            m_all.push_back(std::make_unique<Record>());
+            return m_all.back().get();
+        }
+        Record* r = m_free.back();
+        m_free.pop_back();
+        return r;
+    }
+    void GiveBack(Record* r) {
+        std::lock_guard g(m_lock);
+        m_free.push_back(r);
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<std::unique_ptr<Record>> m_all;
+    std::vector<Record*> m_free;
+};
 // Readers that watch a cache beside the one its commit hook tells (the
 // session control's frame tunnel): each watcher is called as the commit hook
 // is, after it. A hook may watch several caches, and one cache twice (it is

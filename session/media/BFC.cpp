@@ -827,22 +827,23 @@ void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook) {
     if (cache) cache->commitHook = hook;
 }
 
-bool BFC_AddWatcher(BfcCache* cache, const BfcCommitHook* hook) {
-    if (!cache || !hook) return false;
+namespace {
+// The first watcher place holding `from` takes `to`; false when none holds it.
+bool SwapWatcher(BfcCache* cache, const BfcCommitHook* from, const BfcCommitHook* to) {
     for (auto& slot : cache->watchers) {
-        const BfcCommitHook* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, hook)) return true;
+        const BfcCommitHook* held = from;
+        if (slot.compare_exchange_strong(held, to)) return true;
     }
     return false;
 }
+}  // namespace
+
+bool BFC_AddWatcher(BfcCache* cache, const BfcCommitHook* hook) {
+    return cache && hook && SwapWatcher(cache, nullptr, hook);
+}
 
 bool BFC_RemoveWatcher(BfcCache* cache, const BfcCommitHook* hook) {
-    if (!cache || !hook) return false;
-    for (auto& slot : cache->watchers) {
-        const BfcCommitHook* held = hook;
-        if (slot.compare_exchange_strong(held, nullptr)) return true;
-    }
-    return false;
+    return cache && hook && SwapWatcher(cache, hook, nullptr);
 }
 
 void BFC_SetPictureTap(BfcCache* cache, const BfcPictureTap* tap) {

@@ -68,7 +68,7 @@ TEST_F(IncomingTest, PollAsksOnItsScheduleAndResendsUnansweredCommands) {
     handler.Poll(3, 16, info, 100);  // not logged in: nothing
     EXPECT_TRUE(port.sent.empty());
     EXPECT_FALSE(handler.Poll(3, 9, info, 100));  // all sent: nothing to retry soon
-    ASSERT_EQ(port.sent.size(), 8u);  // slot 8 waits for the object regions
+    ASSERT_EQ(port.sent.size(), 8u);              // slot 8 waits for the object regions
     EXPECT_EQ(port.sent[0].text, "<CMD ID=\"24578\"/>");
     EXPECT_EQ(port.sent[0].tag, 256u);
     EXPECT_EQ(port.sent[7].text, "<CMD ID=\"32783\"/>");

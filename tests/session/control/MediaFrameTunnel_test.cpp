@@ -191,8 +191,10 @@ TEST_F(TunnelTest, ALinkedTunnelWakesForBlocksItsSilencesAndItsStop) {
     EXPECT_LT(slowest, 100ms);
     {
         std::lock_guard lk(g_lock);
-        for (int i = 0, n = 0; i < static_cast<int>(g_got.size()); ++i)
-            if (g_got[static_cast<std::size_t>(i)].block) EXPECT_EQ(g_got[static_cast<std::size_t>(i)].data[0], n++);
+        std::vector<int> order;  // the blocks' tags, in the order they came
+        for (const Delivery& d : g_got)
+            if (d.block) order.push_back(d.data[0]);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     }
 
     // A one-second silence, counted in the clock's whole seconds: the notice

@@ -370,7 +370,8 @@ TEST(VornControl, OnTheSystemClockRepliesAndTheEndWakeTheSleepingMainThread) {
     std::chrono::steady_clock::duration slowest{};
     for (int i = 0; i < 8; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const std::string reply = control->SendRequest(id, true, "<CMD ID=\"1\">" + std::to_string(i) + "</CMD>");
+        const std::string reply =
+            control->SendRequest(id, true, "<CMD ID=\"1\">" + std::to_string(i) + "</CMD>");
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         EXPECT_NE(reply.find("<Echo>"), std::string::npos) << reply;
         std::this_thread::sleep_for(std::chrono::milliseconds(97 + 31 * i));

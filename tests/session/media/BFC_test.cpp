@@ -539,7 +539,7 @@ TEST_F(BfcDeep, WatchersAreToldBesideTheCommitHookWhileTheyHavePlaces) {
     EXPECT_TRUE(BFC_RemoveWatcher(cache, &first));
     EXPECT_FALSE(BFC_RemoveWatcher(cache, &first));  // none left
     EXPECT_TRUE(BFC_AddWatcher(cache, &first));      // its places are free again
-    BFC_SetCommitHook(cache, nullptr);  // the hook's going leaves the watchers
+    BFC_SetCommitHook(cache, nullptr);               // the hook's going leaves the watchers
     Write(4, 64);
     EXPECT_EQ(told, 3);
     EXPECT_EQ(watched[0], 6);

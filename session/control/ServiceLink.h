@@ -26,7 +26,9 @@
 // Supervision (on the runtime clock): a node whose two halves are not both
 // streaming 5 s after the receive half's open is torn down and reopened
 // from the receive half 6 s after that open; a refused connect is retried
-// the same way.
+// the same way. The context's thread looks every 50 ms while any of that
+// is to be timed, and sleeps until the transport's next event, an open or
+// the end while every node streams both ways.
 #pragma once
 
 #include <array>

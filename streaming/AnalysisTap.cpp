@@ -3,9 +3,7 @@
 #include "session/media/BFC.h"
 #include "streaming/AnalyticsWorker.h"
 
-#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace dravik {
 
@@ -17,14 +15,8 @@ struct AnalysisTap {
 
 namespace {
 
-struct TapPool {
-    std::mutex lock;
-    std::deque<std::unique_ptr<AnalysisTap>> all;
-    std::vector<AnalysisTap*> free;
-};
-
-TapPool& Taps() {
-    static TapPool* p = new TapPool;  // never destroyed: decoders may call late
+BfcRecordPool<AnalysisTap>& Taps() {
+    static auto* p = new BfcRecordPool<AnalysisTap>;  // never destroyed: decoders may call late
     return *p;
 }
 
@@ -45,18 +37,7 @@ void OnPicture(void* argument, const BfcDecodedPicture& p) {
 }  // namespace
 
 AnalysisTap* AttachAnalysis(BfcCache* cache, std::shared_ptr<AnalysisChannel> channel) {
-    TapPool& pool = Taps();
-    AnalysisTap* tap = nullptr;
-    {
-        std::lock_guard g(pool.lock);
-        if (pool.free.empty()) {
-            pool.all.push_back(std::make_unique<AnalysisTap>());
-            tap = pool.all.back().get();
-        } else {
-            tap = pool.free.back();
-            pool.free.pop_back();
-        }
-    }
+    AnalysisTap* tap = Taps().Take();
     {
         std::lock_guard g(tap->lock);
         tap->tap = BfcPictureTap{OnPicture, tap};
@@ -73,9 +54,7 @@ void DetachAnalysis(AnalysisTap* tap, BfcCache* cache) {
         std::lock_guard g(tap->lock);
         tap->channel.reset();
     }
-    TapPool& pool = Taps();
-    std::lock_guard g(pool.lock);
-    pool.free.push_back(tap);
+    Taps().GiveBack(tap);
 }
 
 }  // namespace dravik

@@ -5,21 +5,14 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <utility>
 
 namespace dravik {
 namespace {
 
-struct Pool {
-    std::mutex lock;
-    std::deque<std::unique_ptr<Mailbox>> all;
-    std::vector<Mailbox*> free;
-};
-
-Pool& P() {
-    static Pool* p = new Pool;  // never destroyed: decoders may ring late
+BfcRecordPool<Mailbox>& Mailboxes() {
+    static auto* p = new BfcRecordPool<Mailbox>;  // never destroyed: decoders may ring late
     return *p;
 }
 
@@ -51,18 +44,7 @@ void Ring(void* argument) {
 
 Mailbox* AttachMailbox(BfcCache* cache, QObject* receiver, std::function<void()> deliver,
                        DeliveryClock* clock) {
-    Pool& p = P();
-    Mailbox* box = nullptr;
-    {
-        std::lock_guard g(p.lock);
-        if (p.free.empty()) {
-            p.all.push_back(std::make_unique<Mailbox>());
-            box = p.all.back().get();
-        } else {
-            box = p.free.back();
-            p.free.pop_back();
-        }
-    }
+    Mailbox* box = Mailboxes().Take();
     {
         std::lock_guard g(box->lock);
         box->hook = BfcCommitHook{Ring, box};
@@ -87,9 +69,7 @@ void DetachMailbox(Mailbox* box, BfcCache* cache) {
         clock = std::exchange(box->clock, nullptr);
     }
     if (clock) std::erase(clock->m_boxes, box);
-    Pool& p = P();
-    std::lock_guard g(p.lock);
-    p.free.push_back(box);
+    Mailboxes().GiveBack(box);
 }
 
 bool TakeNextPicture(BfcSession* reader, uint64_t& lastShown, bool& oneMore, uint8_t** data, uint32_t* size) {

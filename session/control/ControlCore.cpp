@@ -83,6 +83,7 @@ ControlCoreModules ControlCoreModules::Real() {
     m.pptzcRelease = PPTZC_Release;
     m.stopLinks = vcc_StopServiceLinks;
     m.destroyLinks = vcc_DestroyServiceLinks;
+    m.setModuleEvent = [](uint16_t module, rt::Semaphore* event) { MCT_SetModuleEvent(module, event); };
     return m;
 }
 
@@ -141,6 +142,7 @@ bool ControlCore::Run(CoreStep step) {
                        this) == 0;
         case CoreStep::MainThread:
             ServiceTable = std::make_unique<std::array<ServiceSlot, kServiceSlots>>();
+            if (m.setModuleEvent) m.setModuleEvent(m_module, &m_wake);
             if (m_hooks.mainThread)
                 m_mainThread = std::make_unique<rt::Thread>("pcc_MainThread", m_hooks.mainThread,
                                                             rt::Thread::Start::Running, "pcc_Main");
@@ -156,6 +158,13 @@ bool ControlCore::Run(CoreStep step) {
             return true;
     }
     return false;
+}
+
+void ControlCore::WaitForWork(std::chrono::microseconds limit) {
+    if (m_stopping) return;
+    // One wake-up serves every message and notice that came before it: the
+    // pass that follows takes them all before the thread sleeps again.
+    if (m_wake.AcquireFor(limit)) m_wake.Drain();
 }
 
 CoreStep ControlCore::Start() {
@@ -181,6 +190,7 @@ void ControlCore::Release() {
     if (!m_started) return;
     ControlCoreModules& m = m_modules;
     m_stopping = true;
+    m_wake.Release();  // the main thread may be asleep until its next duty
     auto hook = [](const std::function<void()>& f) {
         if (f) f();
     };
@@ -196,6 +206,8 @@ void ControlCore::Release() {
         m_mainThread->Join();
         m_mainThread.reset();
     }
+    if (Has(CoreStep::MainThread) && m.setModuleEvent) m.setModuleEvent(m_module, nullptr);
+    m_wake.Drain();
     CoreTrace("[VornCC] Release: Service resource");
     if (ServiceTable) {
         for (int i = 0; i < kServiceSlots; ++i) {

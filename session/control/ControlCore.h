@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,9 @@ struct ControlCoreModules {
     std::function<void(PtzController*)> pptzcRelease;
     std::function<int(ServiceLinkContext*)> stopLinks;
     std::function<int(ServiceLinkContext**)> destroyLinks;
+    // Attaches the main thread's wake-up to the control's module (nullptr
+    // detaches it); may be empty.
+    std::function<void(uint16_t, rt::Semaphore*)> setModuleEvent;
 
     // The real modules.
     static ControlCoreModules Real();
@@ -106,7 +110,8 @@ struct ControlCoreHooks {
     // A backup job's end, on the backup engine's thread.
     std::function<void(int job, uint16_t kind, int result)> backupEvent;
     std::function<void()> freeBuffers;  // release 13
-    // The main thread's body; it runs until the core's Stopping() is true.
+    // The main thread's body; it runs until the core's Stopping() is true,
+    // sleeping in WaitForWork between its passes.
     std::function<void()> mainThread;
     TunnelFrameCallback frameCallback = nullptr;
 };
@@ -153,6 +158,12 @@ public:
     bool Started() const { return m_started; }
     bool CameraServices() const { return m_camera; }
     bool Stopping() const { return m_stopping; }
+    // The main thread's sleep between passes: until a message comes to the
+    // control's module (the recorders' data notices among them), Wake() is
+    // called, the release begins, or `limit` passes. At once while stopping.
+    void WaitForWork(std::chrono::microseconds limit);
+    // For a change the main thread acts on that no message brings.
+    void Wake() { m_wake.Release(); }
     uint16_t Module() const { return m_module; }
     LocalCtrlMsgHandle* ServerEnd() { return m_server; }
     LocalCtrlMsgHandle* ClientEnd() { return m_client; }
@@ -189,6 +200,9 @@ private:
     int m_decoders[3] = {-1, -1, -1};
     MediaFrameTunnelContext* m_tunnel = nullptr;
     std::unique_ptr<rt::Thread> m_mainThread;
+    // Counts the wake-ups since the main thread last woke (bounded: one
+    // pending count is as good as many).
+    rt::Semaphore m_wake{0, 64};
     BackupEngine* m_backup = nullptr;
     PtzController* m_ptz = nullptr;
     bool m_playerStarted = false;

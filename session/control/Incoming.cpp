@@ -165,7 +165,8 @@ void InfoHandler::OnDetection(int service, ServiceInfo& info, bool end, const ch
     if (r.channel) PostStatus(service, r.channel, r.status);
 }
 
-void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
+bool InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
+    bool unsent = false;
     if (state == 9) {
         for (int i = 0; i < kPollSlots; ++i) {
             PollSlot& s = info.poll[static_cast<std::size_t>(i)];
@@ -178,6 +179,8 @@ void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
             if (m_port.Send(service, cmd, kTagPollFirst + static_cast<uint32_t>(i)) == 1) {
                 s.time = now;
                 s.state = kPollAsked;
+            } else {
+                unsent = true;
             }
         }
     } else if (state == 1) {
@@ -189,9 +192,10 @@ void InfoHandler::Poll(int service, int state, ServiceInfo& info, int64_t now) {
             s = {kPollNever, now};
         }
     }
+    return unsent;
 }
 
-void InfoHandler::ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs) {
+int64_t InfoHandler::ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs) {
     // Per expiry time: the status bit it ends.
     static const uint32_t kBits[5] = {256, 2048, 32768, 8192, 65536};
     // Clears the area of an expiry time → the kind to redraw, -1 none.
@@ -216,9 +220,14 @@ void InfoHandler::ExpireDetectionItems(int service, ServiceInfo& info, int64_t n
                 return -1;
         }
     };
+    int64_t next = 0;
     auto due = [&](DetectionRecord& d, int t) {
         int64_t& at = d.expiry[static_cast<std::size_t>(t)];
-        if (at == 0 || at >= nowMs) return false;
+        if (at == 0) return false;
+        if (at >= nowMs) {
+            if (next == 0 || at < next) next = at;
+            return false;
+        }
         at = 0;
         return true;
     };
@@ -239,6 +248,7 @@ void InfoHandler::ExpireDetectionItems(int service, ServiceInfo& info, int64_t n
         }
         if (ch.status != before) PostStatus(service, no, ch.status);
     }
+    return next;
 }
 
 void InfoHandler::pcc_ResetChannels(int service, ServiceInfo& info) {

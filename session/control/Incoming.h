@@ -47,11 +47,14 @@ public:
                      int64_t nowMs);
     // One pass of the poll for one service (now: session clock seconds).
     // `state` is the service's state; nothing is sent unless it is 9.
-    void Poll(int service, int state, ServiceInfo& info, int64_t now);
+    // → true when a request was due and could not be sent (it is tried
+    // again on the next pass).
+    bool Poll(int service, int state, ServiceInfo& info, int64_t now);
     // Ends the detection events whose expiry time (ms of the monotonic
     // clock) has passed: their areas and status bits are cleared, the kind
-    // redrawn empty, and a changed status word reported.
-    void ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs);
+    // redrawn empty, and a changed status word reported. → the earliest
+    // expiry time still set (0: none), so the caller may sleep until it.
+    int64_t ExpireDetectionItems(int service, ServiceInfo& info, int64_t nowMs);
     // Clears the channel state of a service and asks its lists again.
     void pcc_ResetChannels(int service, ServiceInfo& info);
 

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/Pool.h"
@@ -12,9 +14,55 @@
 
 using namespace std::chrono_literals;
 
+// What a linked cache's writer rings after a commit: the worker's semaphore,
+// released only while the worker sleeps, so a writer pays nothing while the
+// worker is busy. Bells are never freed (a writer may ring one after its
+// tunnel ended; it then finds no semaphore) and are reused by later tunnels.
+struct TunnelBell {
+    std::atomic<bool> asleep{false};
+    std::mutex lock;
+    rt::Semaphore* wake = nullptr;
+    BfcCommitHook hook{};
+};
+
 namespace {
 
 std::atomic<int> g_patience{20};
+
+BfcRecordPool<TunnelBell>& Bells() {
+    static auto* p = new BfcRecordPool<TunnelBell>;  // never destroyed: writers may ring late
+    return *p;
+}
+
+void Ring(void* argument) {
+    auto* bell = static_cast<TunnelBell*>(argument);
+    if (!bell->asleep.load() || !bell->asleep.exchange(false)) return;
+    std::lock_guard g(bell->lock);
+    if (bell->wake) bell->wake->Release();
+}
+
+TunnelBell* TakeBell(rt::Semaphore* wake) {
+    TunnelBell* bell = Bells().Take();
+    std::lock_guard g(bell->lock);
+    bell->hook = BfcCommitHook{Ring, bell};
+    bell->wake = wake;
+    bell->asleep = false;
+    return bell;
+}
+
+// Before the worker's semaphore goes: a writer that took the bell before
+// the worker removed it from its caches then rings nothing.
+void SilenceBell(TunnelBell* bell) {
+    if (!bell) return;
+    std::lock_guard g(bell->lock);
+    bell->wake = nullptr;
+}
+
+void GiveBackBell(TunnelBell* bell) {
+    if (!bell) return;
+    SilenceBell(bell);
+    Bells().GiveBack(bell);
+}
 
 struct LinkMsg {
     int32_t slot;
@@ -80,6 +128,8 @@ TunnelEntry* FindEntry(TunnelServerSlot& s, int32_t viewKey) {
 
 void CloseChannel(MediaFrameTunnelContext* c, TunnelEntry& e, int k) {
     if (e.session[k]) {
+        // A cache that could not take the bell was looked at every 10 ms.
+        if (!BFC_RemoveWatcher(e.link[k], &c->bell->hook)) --c->polled;
         BFC_CloseSession(e.session[k]);
         FreeList_Put(reinterpret_cast<TunnelSessionNode*>(reinterpret_cast<uint8_t*>(e.session[k]) -
                                                           offsetof(TunnelSessionNode, session)),
@@ -123,6 +173,10 @@ void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
     e->session[k] = &node->session;
     e->lastDelivery[k] = 0;
     ++e->linked;
+    // A shared cache's writer is another process, whose commits ring no bell
+    // here: such a cache (and one without room for another watcher) is
+    // looked at every 10 ms.
+    if (BFC_Kind(e->link[k]) != BFC_KIND_LOCAL || !BFC_AddWatcher(e->link[k], &c->bell->hook)) ++c->polled;
 }
 
 void OnUnlink(MediaFrameTunnelContext* c, const LinkMsg& m) {
@@ -200,9 +254,19 @@ void OnSnapshot(MediaFrameTunnelContext* c, const LinkMsg& m) {
     BFC_CloseSession(&temp);
 }
 
-// One round over every linked channel; → true when something was delivered.
-bool Poll(MediaFrameTunnelContext* c) {
+struct PollResult {
     bool delivered = false;
+    // The second (of NowSec) at which the earliest silence notice is due;
+    // 0 when no linked channel times its silence.
+    int64_t nextSilence = 0;
+};
+
+// One round over every linked channel.
+PollResult Poll(MediaFrameTunnelContext* c) {
+    PollResult r;
+    auto noteSilence = [&r](int64_t due) {
+        if (r.nextSilence == 0 || due < r.nextSilence) r.nextSilence = due;
+    };
     for (int i = 0; i < c->slotCount; ++i) {
         for (TunnelEntry* e = &c->slots[i].defaultEntry; e; e = e->next) {
             if (e->linked == 0) continue;
@@ -218,7 +282,8 @@ bool Poll(MediaFrameTunnelContext* c) {
                     e->lastDelivery[k] = NowSec();
                     c->callback(c, &header, i, ChannelOf(static_cast<int>(k)), e->viewKey, data, &length);
                     BFC_ReleaseBuffer(session, 0);
-                    delivered = true;
+                    r.delivered = true;
+                    if (k < 4096 && e->timeout[k] != 0) noteSilence(e->lastDelivery[k] + e->timeout[k]);
                 } else if (k < 4096 && e->timeout[k] != 0) {
                     const int64_t now = NowSec();
                     if (now - e->lastDelivery[k] >= e->timeout[k]) {
@@ -226,11 +291,12 @@ bool Poll(MediaFrameTunnelContext* c) {
                                     nullptr);
                         e->lastDelivery[k] = now;
                     }
+                    noteSilence(e->lastDelivery[k] + e->timeout[k]);
                 }
             }
         }
     }
-    return delivered;
+    return r;
 }
 
 bool AnyLinked(const MediaFrameTunnelContext* c) {
@@ -252,11 +318,53 @@ void CloseEverything(MediaFrameTunnelContext* c) {
         }
 }
 
+// The worker's rest between rounds. Requests (the quit among them) release
+// its semaphore, and so does a linked cache's bell after a commit while the
+// worker sleeps; so the worker sleeps until one of them or the next silence
+// notice's second. It looks every 10 ms after a request (as it always did),
+// while a linked cache rings no bell, and under a stepped clock (which moves
+// without waking anyone).
+void Rest(MediaFrameTunnelContext* c, bool afterRequest) {
+    rt::Semaphore* wake = c->worker.semaphore;
+    if (!AnyLinked(c)) {
+        if (afterRequest)
+            wake->AcquireFor(10ms);
+        else
+            wake->Acquire();
+        return;
+    }
+    const rt::Clock& clock = rt::GetClock();
+    if (afterRequest || c->polled > 0 || clock.Stepped()) {
+        wake->AcquireFor(10ms);
+        return;
+    }
+    TunnelBell* bell = c->bell;
+    bell->asleep.store(true);
+    // A block committed before the bell was armed rang no one: one more
+    // round finds it (or times the silences afresh).
+    const PollResult again = Poll(c);
+    if (again.delivered) {
+        bell->asleep.store(false);
+        return;
+    }
+    if (again.nextSilence == 0) {
+        wake->Acquire();
+    } else {
+        // A millisecond past the turn of the notice's second, so that the
+        // round sees it. A notice due at every round (a time-out below
+        // zero) keeps the old 10 ms between them.
+        const rt::TimeOfDay now = clock.Now();
+        const int64_t ms = (again.nextSilence - now.sec) * 1000 - now.msec + 1;
+        wake->AcquireFor(ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(10));
+    }
+    bell->asleep.store(false);
+}
+
 void Body(MctWorkerContext* worker) {
     auto* c = reinterpret_cast<MediaFrameTunnelContext*>(worker);
     std::vector<uint8_t> buf(1024);
     for (;;) {
-        const bool delivered = Poll(c);
+        const bool delivered = Poll(c).delivered;
         uint16_t len = static_cast<uint16_t>(buf.size()), sender = 0;
         uint16_t id = MCT_ReceiveMessage(worker->module, &len, &sender, buf.data());
         if (id != 0 && len > buf.size()) {
@@ -304,15 +412,7 @@ void Body(MctWorkerContext* worker) {
         }
         const bool fast = id == TUNNEL_MSG_LINK || id == TUNNEL_MSG_UNLINK || id == TUNNEL_MSG_START_AUDIO ||
                           id == TUNNEL_MSG_STOP_AUDIO;
-        // Linked channels' blocks come without a wake-up and their silences
-        // are timed, so they are looked at every 10 ms; with nothing linked
-        // the thread sleeps until a request (the quit among them) comes.
-        if (!fast && !delivered) {
-            if (id != 0 || AnyLinked(c))
-                worker->semaphore->AcquireFor(10ms);
-            else
-                worker->semaphore->Acquire();
-        }
+        if (!fast && !delivered) Rest(c, id != 0);
     }
 }
 
@@ -337,6 +437,7 @@ int MediaFrameTunnel_Start(MediaFrameTunnelContext** context, const TunnelConfig
     c->value = config.value;
     c->callback = config.callback;
     c->owner = owner;
+    c->bell = TakeBell(w->semaphore);
     *context = c;
     w->thread->Resume();
     return 0;
@@ -344,7 +445,14 @@ int MediaFrameTunnel_Start(MediaFrameTunnelContext** context, const TunnelConfig
 
 int MediaFrameTunnel_Stop(MediaFrameTunnelContext* context) {
     if (!context) return -1;
-    return MCT_DestroyModuleThread(&context->worker);
+    // The worker's end removes its bell from every cache; a writer that took
+    // it before still finds the bell, silenced first (the quit wakes the
+    // worker by itself).
+    TunnelBell* bell = context->bell;
+    SilenceBell(bell);
+    const int r = MCT_DestroyModuleThread(&context->worker);
+    GiveBackBell(bell);
+    return r;
 }
 
 int vcc_TunnelLink(int serverSlot, uint32_t channel, int32_t viewKey, MediaFrameTunnelContext* context) {

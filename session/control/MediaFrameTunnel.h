@@ -3,10 +3,13 @@
 //
 // The control talks to the worker only through messages 0x0301..0x0308,
 // posted by the vcc_Tunnel* wrappers; the worker runs them on its own
-// thread between polling rounds. Each round reads every linked channel of
-// every view without waiting and calls the callback for each block; a
-// linked channel that stays silent for its time-out (10 s by default, on the
-// runtime clock) gets a no-data notice (the callback without a block).
+// thread between rounds. Each round reads every linked channel of every view
+// without waiting and calls the callback for each block; a linked channel
+// that stays silent for its time-out (10 s by default, on the runtime clock)
+// gets a no-data notice (the callback without a block). Between rounds the
+// worker sleeps until a request, a linked cache's commit (it watches each
+// local cache it links) or the next silence notice; a shared cache, whose
+// writer is another process, is looked at every 10 ms.
 //
 // Per service slot the worker keeps the media player's server id and a list
 // of views: the default view (key 0) and one entry per positive view key,
@@ -37,6 +40,7 @@ inline constexpr uint32_t kTunnelSnapshotAnswer = 0xFFF9;
 inline constexpr int64_t kTunnelDefaultTimeout = 10;
 
 struct MediaFrameTunnelContext;
+struct TunnelBell;
 
 // (context, block header or none, server slot (the service id), channel,
 // view key, data or none, length or none).
@@ -82,6 +86,8 @@ struct MediaFrameTunnelContext {
     FreeList entries;
     FreeList sessions;
     void* owner;
+    TunnelBell* bell;  // what the linked caches' writers ring
+    int polled;        // linked channels whose caches ring no bell
 };
 
 // → 0; -1 without a context output or a callback; -2 when the worker

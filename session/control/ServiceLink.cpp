@@ -146,7 +146,11 @@ void OnSetupReply(ServiceLinkContext& c, const uint8_t* p, uint16_t n) {
     if (c.mediaPools) {
         ReapCaches(c);
         h.mediaCache = MPM_Create_Media_Cache(0, 768);
-        h.mediaSession = h.mediaCache > 0 ? MPM_RegisterSessionEx(h.mediaCache, c.module, 1, 2,
+        // The receive half's data notice (armed by a read that found nothing)
+        // goes straight to the owner, whose thread reads the half and sleeps
+        // until it; the send half's room notices stay with this context.
+        const uint16_t notify = t.half == kHalfReceive && c.owner ? c.owner : c.module;
+        h.mediaSession = h.mediaCache > 0 ? MPM_RegisterSessionEx(h.mediaCache, notify, 1, 2,
                                                                   t.half == kHalfReceive ? 1 : 2, 0)
                                           : -1;
         if (h.mediaCache <= 0) h.mediaCache = -1;
@@ -240,14 +244,17 @@ void Handle(ServiceLinkContext& c, uint16_t id, const uint8_t* p, uint16_t n) {
             OnClosed(c, p, n, true);
             break;
         default:
-            break;  // the caches' data messages: the control polls
+            break;  // the send half's room notices: the sender retries
     }
 }
 
-void Supervise(ServiceLinkContext& c) {
+// → true while something is to be timed: a cache still to be destroyed, a
+// node not streaming both ways (its time-out or its reopen), the stop.
+bool Supervise(ServiceLinkContext& c) {
     std::lock_guard lk(c.mutex);
     ReapCaches(c);
-    if (c.stopping) return;
+    if (c.stopping) return true;
+    bool watch = !c.closingCaches.empty();
     const auto now = Now();
     for (auto& list : c.lists) {
         for (auto& np : list) {
@@ -264,8 +271,10 @@ void Supervise(ServiceLinkContext& c) {
                 rx.retry = false;  // a refused post sets it again
                 vcc_OpenServiceLink(&node, &c, kHalfReceive);
             }
+            watch |= !both || rx.retry;
         }
     }
+    return watch;
 }
 
 void ServiceThread(ServiceLinkContext* c, rt::Semaphore* wake) {
@@ -283,8 +292,13 @@ void ServiceThread(ServiceLinkContext* c, rt::Semaphore* wake) {
             }
             Handle(*c, id, buf.data(), len);
         }
-        wake->AcquireFor(50ms);
-        Supervise(*c);
+        // Every node streaming both ways and nothing to destroy: nothing is
+        // timed, so the thread sleeps until the transport's next event, an
+        // open or the end.
+        if (Supervise(*c))
+            wake->AcquireFor(50ms);
+        else
+            wake->Acquire();
     }
 }
 
@@ -386,6 +400,7 @@ int vcc_OpenServiceLink(ServiceLinkNode* node, ServiceLinkContext* context, int 
     h.openTime = Now();
     if (h.state > HalfState::Connecting) return -1;
     h.state = HalfState::Connecting;
+    context->wake.Release();  // the context's thread times the open from now on
     if (half == kHalfReceive) h.retry = false;
     vtc::RequestConnect r{};
     vtc::CopyField(r.host, sizeof r.host, node->address);
@@ -515,6 +530,7 @@ int vcc_StopServiceLinks(ServiceLinkContext* context) {
         // pass touches the nodes any more.
         std::lock_guard lk(context->mutex);
         context->stopping = true;
+        context->wake.Release();  // looked at every 50 ms again until the end
         for (auto& n : context->lists[0])
             for (ServiceLinkHalf& h : n->half)
                 if (h.state >= HalfState::SessionOpen) Disconnect(*context, h);

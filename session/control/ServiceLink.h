@@ -7,7 +7,8 @@
 // the control's commands out. The context opens both in a fixed handshake,
 // watches them from a thread of its own, reopens them when they fail, and
 // tells its owner module when the service became connected and when it was
-// lost.
+// lost. The receive half's cache tells the owner module too when data comes
+// after a read found none (MP_MSG_DATA_AVAILABLE), so its reader may sleep.
 //
 // Handshake of a half: RequestConnect → ConnectResponse 0 (session open) →
 // setup command 17 (open the half's channel; the receive half's reply gives
@@ -25,7 +26,9 @@
 // Supervision (on the runtime clock): a node whose two halves are not both
 // streaming 5 s after the receive half's open is torn down and reopened
 // from the receive half 6 s after that open; a refused connect is retried
-// the same way.
+// the same way. The context's thread looks every 50 ms while any of that
+// is to be timed, and sleeps until the transport's next event, an open or
+// the end while every node streams both ways.
 #pragma once
 
 #include <array>

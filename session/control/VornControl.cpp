@@ -179,6 +179,7 @@ public:
             std::lock_guard lk(m_core->Mutex(kServiceLock));
             if (!Slot(id)) return false;
             f(Info(id));
+            m_core->Wake();  // the main thread times the items' expiries afresh
             return true;
         };
         m_viewMembers = std::make_unique<ViewMembers>(m_members, std::move(links));
@@ -822,6 +823,14 @@ private:
     }
 
     // ------------------------------------------------------------ main thread
+    // Between passes the thread sleeps until a message comes to the control's
+    // module (among them the data notices of the recorders' receive halves,
+    // armed by every read that found nothing), or until its next duty: the
+    // next second (the connect steps, the pre-connect, poll and keep-alive
+    // times, all counted in the clock's seconds), the next detection item's
+    // expiry, or 10 ms while a poll request waits for room to be sent. A
+    // stepped clock moves without waking anyone, so under one it looks
+    // every 10 ms as before.
     void MainThread() {
         int64_t second = 0;
         std::vector<uint8_t> buf(kReceiveCapacity);
@@ -832,7 +841,7 @@ private:
             }
             work += pcc_ProcessModuleMessage();
             m_views->pcc_ManualRecordKeepAlive();
-            pcc_PollServiceInfo();
+            const PassDuties duties = pcc_PollServiceInfo();
             const int64_t now = NowSec();
             if (now != second) {
                 second = now;
@@ -840,12 +849,31 @@ private:
                 pcc_ConnectTimeoutStep(now);
                 m_views->PreConnectTimeOut(now);
             }
-            if (!work) std::this_thread::sleep_for(10ms);
+            if (!work) m_core->WaitForWork(NextDuty(duties));
         }
     }
 
+    struct PassDuties {
+        int64_t expiryMs = 0;  // the earliest detection item's expiry, 0 none
+        bool unsent = false;   // a poll request is still to be sent
+    };
+
+    static std::chrono::microseconds NextDuty(const PassDuties& d) {
+        const rt::Clock& clock = rt::GetClock();
+        if (clock.Stepped() || d.unsent) return 10ms;
+        // A millisecond past the second's turn, so that the pass sees it.
+        std::chrono::milliseconds wait(1001 - clock.Now().msec);
+        if (d.expiryMs != 0) {
+            // Due once the clock has passed it.
+            const int64_t toExpiry = d.expiryMs + 1 - NowMs();
+            wait = std::min(wait, std::chrono::milliseconds(std::max<int64_t>(toExpiry, 0)));
+        }
+        return wait;
+    }
+
     // One pass over the recorder services.
-    void pcc_PollServiceInfo() {
+    PassDuties pcc_PollServiceInfo() {
+        PassDuties d;
         std::lock_guard lk(m_core->Mutex(kServiceLock));
         const int64_t now = NowSec();
         const int64_t nowMs = NowMs();
@@ -853,9 +881,11 @@ private:
             ServiceSlot& s = m_core->Slot(i);
             if (!s.used || s.record.address.empty()) continue;
             // The detection items expire on every pass.
-            m_infoHandler.ExpireDetectionItems(i, Info(i), nowMs);
-            if (s.type == 0) m_infoHandler.Poll(i, s.state, Info(i), now);
+            const int64_t next = m_infoHandler.ExpireDetectionItems(i, Info(i), nowMs);
+            if (next != 0 && (d.expiryMs == 0 || next < d.expiryMs)) d.expiryMs = next;
+            if (s.type == 0) d.unsent |= m_infoHandler.Poll(i, s.state, Info(i), now);
         }
+        return d;
     }
     // Under the service lock. A slot's record is made with its first
     // service, so a control costs nothing for the slots no recorder uses.

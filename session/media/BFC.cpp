@@ -119,6 +119,7 @@ struct BfcCache {
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0}, wantedPixelSize{3};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
     std::atomic<const BfcCommitHook*> commitHook{nullptr};
+    std::atomic<const BfcCommitHook*> watchers[BFC_MAX_WATCHERS] = {};
     std::atomic<const BfcPictureTap*> pictureTap{nullptr};
     std::atomic<bool> picturesWanted{true};
     std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
@@ -703,6 +704,8 @@ int BFC_ReleaseBuffer(BfcSession* s, int mode) {
 void BFC_TellReaders(BfcCache* cache) {
     if (!cache) return;
     if (const BfcCommitHook* hook = cache->commitHook.load()) hook->fn(hook->argument);
+    for (auto& slot : cache->watchers)
+        if (const BfcCommitHook* hook = slot.load()) hook->fn(hook->argument);
 }
 
 void BFC_SetWriterBlocks(BfcCache* cache, int blocks) {
@@ -822,6 +825,25 @@ void BFC_SetConsumeSignal(BfcCache* cache, rt::Semaphore* signal) {
 
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook) {
     if (cache) cache->commitHook = hook;
+}
+
+namespace {
+// The first watcher place holding `from` takes `to`; false when none holds it.
+bool SwapWatcher(BfcCache* cache, const BfcCommitHook* from, const BfcCommitHook* to) {
+    for (auto& slot : cache->watchers) {
+        const BfcCommitHook* held = from;
+        if (slot.compare_exchange_strong(held, to)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool BFC_AddWatcher(BfcCache* cache, const BfcCommitHook* hook) {
+    return cache && hook && SwapWatcher(cache, nullptr, hook);
+}
+
+bool BFC_RemoveWatcher(BfcCache* cache, const BfcCommitHook* hook) {
+    return cache && hook && SwapWatcher(cache, hook, nullptr);
 }
 
 void BFC_SetPictureTap(BfcCache* cache, const BfcPictureTap* tap) {

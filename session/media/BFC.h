@@ -22,7 +22,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 inline constexpr int BFC_KIND_LOCAL = 0;
 inline constexpr int BFC_KIND_SHARED = 1;
@@ -180,6 +184,42 @@ struct BfcCommitHook {
     void* argument;
 };
 void BFC_SetCommitHook(BfcCache* cache, const BfcCommitHook* hook);
+// Where the records a cache's writer calls (commit hooks, watchers, picture
+// taps) come from: a writer may call one just after it was detached, so they
+// are never freed; one given back is handed out again. Thread-safe. Keep a
+// pool in a static that is never destroyed either (`new`, no delete).
+template <class Record>
+class BfcRecordPool {
+public:
+    Record* Take() {
+        std::lock_guard g(m_lock);
+        if (m_free.empty()) {
+            m_all.push_back(std::make_unique<Record>());
+            return m_all.back().get();
+        }
+        Record* r = m_free.back();
+        m_free.pop_back();
+        return r;
+    }
+    void GiveBack(Record* r) {
+        std::lock_guard g(m_lock);
+        m_free.push_back(r);
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<std::unique_ptr<Record>> m_all;
+    std::vector<Record*> m_free;
+};
+// Readers that watch a cache beside the one its commit hook tells (the
+// session control's frame tunnel): each watcher is called as the commit hook
+// is, after it. A hook may watch several caches, and one cache twice (it is
+// then removed once per add). → false when the cache has no free watcher
+// place (BFC_MAX_WATCHERS) or no such watcher; such a reader polls instead.
+// The record must outlive every cache it watched.
+inline constexpr int BFC_MAX_WATCHERS = 4;
+bool BFC_AddWatcher(BfcCache* cache, const BfcCommitHook* hook);
+bool BFC_RemoveWatcher(BfcCache* cache, const BfcCommitHook* hook);
 // Calls the commit hook, as a commit does: after commits made with
 // BFC_COMMIT_UNTOLD.
 void BFC_TellReaders(BfcCache* cache);

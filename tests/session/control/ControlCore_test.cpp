@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "session/media/MPR.h"
 #include "session/media/VPM.h"
 #include "session/transport/VTC.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -226,6 +231,47 @@ TEST(ControlCore, WithoutCameraControlTheControlWorksOn) {
     calls.clear();
     core.Release();  // again: nothing
     EXPECT_TRUE(calls.empty());
+}
+
+// The main thread sleeps between passes until it is woken: by a message to
+// the control's module (its event semaphore), by Wake(), and at the release,
+// which must not wait for the sleep's time-out.
+TEST(ControlCore, TheSleepingMainThreadWakesForMessagesWakeAndTheRelease) {
+    Calls calls;
+    ControlCoreModules modules = Fakes(calls);
+    std::atomic<rt::Semaphore*> event{nullptr};
+    modules.setModuleEvent = [&](uint16_t module, rt::Semaphore* e) {
+        EXPECT_EQ(module, 7);
+        event = e;
+    };
+    std::atomic<int> passes{0};
+    ControlCore* self = nullptr;
+    ControlCoreHooks hooks;
+    hooks.mainThread = [&] {
+        while (!self->Stopping()) {
+            ++passes;
+            self->WaitForWork(5s);
+        }
+    };
+    ControlCore core(modules, hooks);
+    self = &core;
+    ASSERT_EQ(core.Start(), CoreStep::None);
+    ASSERT_NE(event.load(), nullptr);
+    auto passesReach = [&](int n) {
+        for (int i = 0; i < 400 && passes < n; ++i) std::this_thread::sleep_for(5ms);
+        return passes >= n;
+    };
+    ASSERT_TRUE(passesReach(1));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(passes, 1);  // asleep, not looking
+    event.load()->Release();
+    EXPECT_TRUE(passesReach(2));
+    core.Wake();
+    EXPECT_TRUE(passesReach(3));
+    const auto start = std::chrono::steady_clock::now();
+    core.Release();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(event.load(), nullptr);  // detached before the module goes
 }
 
 TEST(ControlCore, ASecondControlOnlyCountsAndTheLastOneStopsTheModules) {

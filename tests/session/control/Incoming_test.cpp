@@ -67,8 +67,8 @@ protected:
 TEST_F(IncomingTest, PollAsksOnItsScheduleAndResendsUnansweredCommands) {
     handler.Poll(3, 16, info, 100);  // not logged in: nothing
     EXPECT_TRUE(port.sent.empty());
-    handler.Poll(3, 9, info, 100);
-    ASSERT_EQ(port.sent.size(), 8u);  // slot 8 waits for the object regions
+    EXPECT_FALSE(handler.Poll(3, 9, info, 100));  // all sent: nothing to retry soon
+    ASSERT_EQ(port.sent.size(), 8u);              // slot 8 waits for the object regions
     EXPECT_EQ(port.sent[0].text, "<CMD ID=\"24578\"/>");
     EXPECT_EQ(port.sent[0].tag, 256u);
     EXPECT_EQ(port.sent[7].text, "<CMD ID=\"32783\"/>");
@@ -91,10 +91,11 @@ TEST_F(IncomingTest, PollAsksOnItsScheduleAndResendsUnansweredCommands) {
     for (auto& s : port.sent) tags.push_back(s.tag);
     EXPECT_EQ(tags, (std::vector<uint32_t>{257, 258, 259, 261, 262, 263}));
 
-    // A failed send leaves the slot to be asked on the next pass.
+    // A failed send leaves the slot to be asked on the next pass, and says
+    // so: that pass comes after 10 ms, not at the next second.
     ServiceInfo fresh;
     port.sendResult = 0;
-    handler.Poll(3, 9, fresh, 200);
+    EXPECT_TRUE(handler.Poll(3, 9, fresh, 200));
     EXPECT_EQ(fresh.poll[0].state, kPollNever);
 
     // Link lost: once the status list is stale, the channels are reset and
@@ -249,17 +250,19 @@ TEST_F(IncomingTest, DetectionEventsExpireOnTheirTimers) {
     ASSERT_EQ(info.channels[6].status, 8u | 2048 | 256 | 512);
     port.posts.clear();
     drawn.items.clear();
-    handler.ExpireDetectionItems(3, info, 1333);  // not yet past
+    // Each pass names the earliest expiry still set, which the main thread
+    // sleeps until.
+    EXPECT_EQ(handler.ExpireDetectionItems(3, info, 1333), 1333);  // not yet past
     EXPECT_TRUE(port.posts.empty());
-    handler.ExpireDetectionItems(3, info, 1334);
+    EXPECT_EQ(handler.ExpireDetectionItems(3, info, 1334), 9000);
     EXPECT_EQ(port.posts, (std::vector<std::vector<int32_t>>{{13066, 3, 6, 8 | 2048 | 512}}));
     EXPECT_EQ(info.channels[6].detection.blockRow, 0);
     EXPECT_EQ(drawn.items, (std::vector<std::vector<int>>{{3, 6, 0, 0}}));
-    handler.ExpireDetectionItems(3, info, 9001);
+    EXPECT_EQ(handler.ExpireDetectionItems(3, info, 9001), 0);
     EXPECT_EQ(port.posts.back(), (std::vector<int32_t>{13066, 3, 6, 8 | 512}));
     EXPECT_EQ(drawn.items.back(), (std::vector<int>{3, 6, 1, 0}));
     port.posts.clear();
-    handler.ExpireDetectionItems(3, info, 99999);  // each timer ends once
+    EXPECT_EQ(handler.ExpireDetectionItems(3, info, 99999), 0);  // each timer ends once
     EXPECT_TRUE(port.posts.empty());
 }
 

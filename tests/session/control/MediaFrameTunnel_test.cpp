@@ -166,6 +166,58 @@ TEST_F(TunnelTest, AnIdleTunnelWakesForRequestsAndForItsStop) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+// On the system clock a linked tunnel sleeps between its duties: a block a
+// writer commits must wake it at once (the cache's bell), well within the
+// 10 ms it once looked at; a silence notice still comes at its second; and
+// the stop still ends a worker asleep with no notice to time.
+TEST_F(TunnelTest, ALinkedTunnelWakesForBlocksItsSilencesAndItsStop) {
+    rt::SetClock(nullptr);
+    ASSERT_EQ(vcc_TunnelLink(0, 3, 0, ctx), 0);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) == 1; }));  // the first round's notice
+    Feed(3, 0);
+    auto waitBlocks = [&](std::size_t n) {
+        const auto start = std::chrono::steady_clock::now();
+        while (Count(3, 0, true) < n && std::chrono::steady_clock::now() - start < 5s)
+            std::this_thread::sleep_for(100us);
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::chrono::steady_clock::duration slowest{};
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * i));  // asleep: next notice 10 s away
+        Write(uint8_t(i), 64);
+        slowest = std::max(slowest, waitBlocks(static_cast<std::size_t>(i) + 1));
+    }
+    EXPECT_EQ(Count(3, 0, true), 6u);
+    EXPECT_LT(slowest, 100ms);
+    {
+        std::lock_guard lk(g_lock);
+        std::vector<int> order;  // the blocks' tags, in the order they came
+        for (const Delivery& d : g_got)
+            if (d.block) order.push_back(d.data[0]);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    }
+
+    // A one-second silence, counted in the clock's whole seconds: the notice
+    // comes at the next turn of the second after the block, not later.
+    ASSERT_EQ(vcc_TunnelSetTimeout(0, 3, 0, 1, ctx), 0);
+    Write(9, 64);
+    ASSERT_LT(waitBlocks(7), 100ms);
+    const auto wrote = std::chrono::steady_clock::now();
+    const std::size_t notices = Count(3, 0, false);
+    ASSERT_TRUE(peertest::WaitFor([&] { return Count(3, 0, false) > notices; }, 3000ms));
+    const auto after = std::chrono::steady_clock::now() - wrote;
+    EXPECT_LT(after, 1300ms);
+
+    // No silence to time: asleep until told, and the stop tells it.
+    ASSERT_EQ(vcc_TunnelSetTimeout(0, 0, 0, 0, ctx), 0);
+    Settle();
+    std::this_thread::sleep_for(50ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+    ctx = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
 TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
     // The whole server's slot gets no notices.
     ASSERT_EQ(vcc_TunnelLink(0, kTunnelWholeServer, 0, ctx), 0);

@@ -124,6 +124,9 @@ public:
         std::lock_guard lk(m_m);
         m_hook = std::move(hook);
     }
+    // While set, a send half's request to open its channel goes unanswered:
+    // the service's handshake stops halfway, with no event to come.
+    void StallSendHalves(bool stall) { m_stallSend = stall; }
     // Writes one block (12-byte header, then the text) to the receive half
     // of the newest service; false when there is none yet.
     bool Write(const std::string& text, uint32_t tag = 0) {
@@ -260,6 +263,7 @@ private:
             std::memcpy(w, c.data + 4, sizeof w);
             const int half = w[4];
             if (w[0] == kSetupOpenChannel) {
+                if (half == kHalfSend && m_stallSend) return;
                 const uint16_t conn = half == kHalfReceive ? ++m_connection : w[1];
                 m_sessionConn[c.sessionId] = conn;
                 SetupReply(c.replyKey, w, conn);
@@ -333,6 +337,7 @@ private:
 
     uint16_t m_module = 0, m_transport = 0;
     std::thread m_thread;
+    std::atomic<bool> m_stallSend{false};
     std::atomic<bool> m_stop{false};
     std::mutex m_m;
     CommandHook m_hook;

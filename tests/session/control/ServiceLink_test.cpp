@@ -129,6 +129,22 @@ TEST_F(ServiceLinkTest, OpensBothHalvesCarriesDataBothWaysAndReopensAfterADrop) 
     EXPECT_EQ(State(kHalfSend), HalfState::Closed);
 }
 
+// A handshake that stops halfway brings no event: the context's thread must
+// go on timing it (not sleep as it does while both halves stream), tear it
+// down after its 5 s and open it again.
+TEST_F(ServiceLinkTest, AHandshakeStuckHalfwayIsTornDownAndReopened) {
+    RecorderPeer peer;
+    peer.StallSendHalves(true);
+    Open(side.port);
+    ASSERT_TRUE(WaitFor([&] {
+        return State(kHalfReceive) == HalfState::Streaming && State(kHalfSend) == HalfState::SessionOpen;
+    }));
+    std::this_thread::sleep_for(200ms);  // every event taken: only the clock moves now
+    peer.StallSendHalves(false);
+    ASSERT_TRUE(StepUntil(kConnected));
+    EXPECT_EQ(State(kHalfSend), HalfState::Streaming);
+}
+
 TEST_F(ServiceLinkTest, AnUnreachableRecorderIsRetriedAndTheStopKeepsItsBound) {
     // Refused logins: the receive half fails and is opened again 6 s later.
     Open(side.port, "wrong");

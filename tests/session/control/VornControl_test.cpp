@@ -344,6 +344,44 @@ TEST(VornControl, CreateThenDestroyLeavesNoThreadBehind) {
     }
 }
 
+// On the system clock the main thread sleeps between its duties: a reply the
+// recorder sends must still wake it at once (its data notice), well within
+// the 10 ms it once looked at, and never wait for the next second's turn;
+// and the control's end must not wait for that turn either.
+TEST(VornControl, OnTheSystemClockRepliesAndTheEndWakeTheSleepingMainThread) {
+    ListeningSide side;
+    RecorderPeer peer;
+    peer.SetDataHook(AnswerWithEcho);
+    auto control = CreateVornControl();
+    ControlEvents sink;
+    sink.thread = std::this_thread::get_id();
+    control->Advise(&sink);
+    const long id = control->ConnectService(kHost, side.port, "admin", "pw", "Caddow Feltmark");
+    ASSERT_EQ(id, 0);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (control->ServiceStatus(id) != 9 && std::chrono::steady_clock::now() < until) {
+        control->Tick();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(control->ServiceStatus(id), 9);
+    std::this_thread::sleep_for(300ms);  // the login's follow-ups answered: the thread is asleep
+    // Each request is sent at a different point of the second; a reply that
+    // waited for the second's turn would take half a second on average.
+    std::chrono::steady_clock::duration slowest{};
+    for (int i = 0; i < 8; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply =
+            control->SendRequest(id, true, "<CMD ID=\"1\">" + std::to_string(i) + "</CMD>");
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        EXPECT_NE(reply.find("<Echo>"), std::string::npos) << reply;
+        std::this_thread::sleep_for(std::chrono::milliseconds(97 + 31 * i));
+    }
+    EXPECT_LT(slowest, 150ms);
+    const auto start = std::chrono::steady_clock::now();
+    control.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms);
+}
+
 // ---------------------------------------------------------------- recorder messages
 
 // The recorder of these tests: the login and echo of AnswerWithEcho, the status list

@@ -512,4 +512,39 @@ TEST_F(BfcDeep, UntoldCommitsReachTheHookOnlyWhenTheWriterTellsThem) {
     BFC_SetCommitHook(cache, nullptr);
 }
 
+// Watchers are told as the commit hook is, beside it; a cache holds only so
+// many (a reader refused one must poll), and a watcher added twice is told
+// twice until it is removed twice.
+TEST_F(BfcDeep, WatchersAreToldBesideTheCommitHookWhileTheyHavePlaces) {
+    int told = 0, watched[2] = {0, 0};
+    const BfcCommitHook hook{[](void* argument) { ++*static_cast<int*>(argument); }, &told};
+    const BfcCommitHook first{[](void* argument) { ++*static_cast<int*>(argument); }, &watched[0]};
+    const BfcCommitHook second{[](void* argument) { ++*static_cast<int*>(argument); }, &watched[1]};
+    BFC_SetCommitHook(cache, &hook);
+    ASSERT_TRUE(BFC_AddWatcher(cache, &first));
+    ASSERT_TRUE(BFC_AddWatcher(cache, &first));
+    for (int i = 2; i < BFC_MAX_WATCHERS; ++i) ASSERT_TRUE(BFC_AddWatcher(cache, &second));
+    EXPECT_FALSE(BFC_AddWatcher(cache, &second));  // full
+    Write(1, 64);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(watched[0], 2);
+    EXPECT_EQ(watched[1], BFC_MAX_WATCHERS - 2);
+    Write(2, 64, BFC_COMMIT_UNTOLD);
+    EXPECT_EQ(watched[0], 2);  // told with the hook, at the writer's word
+    BFC_TellReaders(cache);
+    EXPECT_EQ(watched[0], 4);
+    EXPECT_TRUE(BFC_RemoveWatcher(cache, &first));
+    Write(3, 64);
+    EXPECT_EQ(watched[0], 5);
+    EXPECT_TRUE(BFC_RemoveWatcher(cache, &first));
+    EXPECT_FALSE(BFC_RemoveWatcher(cache, &first));  // none left
+    EXPECT_TRUE(BFC_AddWatcher(cache, &first));      // its places are free again
+    BFC_SetCommitHook(cache, nullptr);               // the hook's going leaves the watchers
+    Write(4, 64);
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(watched[0], 6);
+    EXPECT_TRUE(BFC_RemoveWatcher(cache, &first));
+    for (int i = 2; i < BFC_MAX_WATCHERS; ++i) EXPECT_TRUE(BFC_RemoveWatcher(cache, &second));
+}
+
 }  // namespace

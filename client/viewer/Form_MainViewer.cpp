@@ -242,7 +242,8 @@ void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
     if (k < 0 || k >= kSkinPieces || IsOwnSizePiece(k)) return;
     QLabel* piece = ImageSkin(k);
     const QSize size = piece->contentsRect().size();
-    if (type == QEvent::Resize && m_skinStretched[size_t(k)] && piece->pixmap().deviceIndependentSize() != size) {
+    if (type == QEvent::Resize && m_skinStretched[size_t(k)] &&
+        piece->pixmap().deviceIndependentSize() != size) {
         const QString file = m_skinFiles[size_t(k)];
         QPixmap original = SkinPictureFile(file);
         if (original.isNull()) original = BuiltInSkinPicture(k);
@@ -255,8 +256,8 @@ void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
     // As the label stretches it: the picture's image smoothly scaled to the
     // piece's size in device pixels.
     const qreal ratio = piece->devicePixelRatio();
-    QPixmap stretched =
-        QPixmap::fromImage(picture.toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap stretched = QPixmap::fromImage(
+        picture.toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     stretched.setDevicePixelRatio(ratio);
     piece->setScaledContents(false);
     piece->setPixmap(stretched);

@@ -357,7 +357,7 @@ private:
 
     std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
     std::array<std::optional<mainviewer::SkinSize>, mainviewer::kSkinPieces> m_pictureSizes{};
-    std::array<QString, mainviewer::kSkinPieces> m_skinFiles;  // each piece's source; empty: built in
+    std::array<QString, mainviewer::kSkinPieces> m_skinFiles;     // each piece's source; empty: built in
     std::array<bool, mainviewer::kSkinPieces> m_skinStretched{};  // holds its picture at its size
     mainviewer::SkinLayout m_layout;
     FrameVideoMain* m_video = nullptr;

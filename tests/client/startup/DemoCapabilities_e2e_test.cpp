@@ -289,8 +289,9 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         playback::PlaybackState& shown = windows.playBackState();
         ASSERT_EQ(shown.colSelCH, (std::vector<int16_t>{1}));
         const modTimeZone::DateFields today = modTimeZone::SplitDateTime(modTimeZone::LocalNow());
-        // The day's level: today's cell, or the last day of the month before
-        // when the day began too short a time ago to hold an event.
+        // The day's level: today's cell, or when the day began too short a
+        // time ago to hold a logged event (they come every two hours) the
+        // day before's: yesterday's cell, or the month before's last day.
         const auto level = [&](int day) {
             for (int week = 0; week < playback::kCalendarWeeks; ++week)
                 for (int wd = 0; wd < 7; ++wd) {
@@ -306,7 +307,8 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
             playback->Cmd_PBSearch_Click();
             if (!searched()) return false;
             if (level(today.Day) >= 2) return true;
-            if (today.Day != 1 || today.Hour >= 2) return false;
+            if (today.Hour >= 2) return false;
+            if (today.Day != 1) return level(today.Day - 1) >= 2;
             playback->Search()->ImageMonthCtl_Click(0);
             return searched() && level(shown.iDaysInMonth) >= 2;
         };

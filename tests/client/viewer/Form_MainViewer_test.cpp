@@ -155,8 +155,8 @@ TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
     Form_MainViewer& w = Load();
     w.show();
     QApplication::processEvents();
-    const QString file =
-        QString::fromStdString((fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_06.gif").string());
+    const QString file = QString::fromStdString(
+        (fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_06.gif").string());
     const auto painted = [&](QSize size) {
         QLabel reference;
         reference.setScaledContents(true);

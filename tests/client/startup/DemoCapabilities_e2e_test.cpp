@@ -289,9 +289,9 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         playback::PlaybackState& shown = windows.playBackState();
         ASSERT_EQ(shown.colSelCH, (std::vector<int16_t>{1}));
         const modTimeZone::DateFields today = modTimeZone::SplitDateTime(modTimeZone::LocalNow());
-        // The day's level: today's cell, or when the day began too short a
-        // time ago to hold a logged event (they come every two hours) the
-        // day before's: yesterday's cell, or the month before's last day.
+        // The day's level: today's cell, or the day before's when the day
+        // began too short a time ago to hold an event (on the first of a
+        // month, the last day of the month before).
         const auto level = [&](int day) {
             for (int week = 0; week < playback::kCalendarWeeks; ++week)
                 for (int wd = 0; wd < 7; ++wd) {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/FreshTable.h"
 #include "core/MCT.h"
 #include "core/MP_Cache.h"
 #include "platform/rt/Clock.h"
@@ -16,32 +17,60 @@ namespace {
 
 using mp_list::DList;
 
+void SetUpRecord(FrameCache& c, uint32_t index) {
+    c.id = index + 1;
+    char label[32];
+    std::snprintf(label, sizeof label, "MPmutexC%2u", c.id);
+    c.lock = std::make_unique<rt::FastMutex>(label);
+}
+
+void SetUpRecord(FrameSession& s, uint32_t index) {
+    s.id = index + 1;
+}
+
+// The records of a table and the free list they all start in, in id
+// order. A record is made the first time the list hands it out or its id
+// is looked up: the tables are sized for thousands of streams, a station
+// uses a few dozen records, and made up front they held over a megabyte
+// written at start. The list keeps the order of one list of every record:
+// those put at its head, then the ones never handed out by id, then those
+// put at its tail.
+template <class T>
+struct MadeOnUse {
+    explicit MadeOnUse(uint32_t total) : table(total) {}
+
+    // Any thread; nullptr outside the table.
+    T* Get(uint32_t index) {
+        if (T* t = table.Find(index)) return t;
+        if (index >= table.Total()) return nullptr;
+        std::lock_guard lk(makeLock);
+        while (table.Made() <= index) table.MakeNext([](T& t, uint32_t i) { SetUpRecord(t, i); });
+        return table.Find(index);
+    }
+    // Under the list's lock.
+    T* PopFront() {
+        if (T* t = head.PopFront()) return t;
+        if (fresh < table.Total()) return Get(fresh++);
+        return tail.PopFront();
+    }
+    void PushFront(T* t) { head.PushFront(t); }
+    void PushBack(T* t) { tail.PushBack(t); }
+
+    core::FreshTable<T> table;
+    uint32_t fresh = 0;  // records below it were handed out
+    DList<T> head, tail;
+    std::mutex makeLock;
+};
+
 struct MpModule {
     MpModule(uint32_t cacheCount, uint32_t sessionCount)
-        : cacheCount(cacheCount),
-          sessionCount(sessionCount),
-          caches(new FrameCache[cacheCount]),
-          sessions(new FrameSession[sessionCount]) {
-        char label[32];
-        for (uint32_t i = 0; i < cacheCount; ++i) {
-            FrameCache& c = caches[i];
-            c.id = i + 1;
-            std::snprintf(label, sizeof label, "MPmutexC%2u", c.id);
-            c.lock = std::make_unique<rt::FastMutex>(label);
-            freeCaches.PushBack(&c);
-        }
-        for (uint32_t i = 0; i < sessionCount; ++i) {
-            sessions[i].id = i + 1;
-            freeSessions.PushBack(&sessions[i]);
-        }
-    }
+        : cacheCount(cacheCount), sessionCount(sessionCount), caches(cacheCount), sessions(sessionCount) {}
 
     uint32_t cacheCount;
     uint32_t sessionCount;
-    std::unique_ptr<FrameCache[]> caches;
-    std::unique_ptr<FrameSession[]> sessions;
-    DList<FrameCache> freeCaches, usedCaches;
-    DList<FrameSession> freeSessions;
+    MadeOnUse<FrameCache> caches;  // also the free list of caches
+    MadeOnUse<FrameSession> sessions;
+    DList<FrameCache> usedCaches;
     rt::Mutex cacheListLock{"MP_BaseCacheMutex"};
     rt::Mutex sessionListLock{"MP_BaseCacheMutex"};
     rt::Mutex msgLock{"MP_MsgNodeMutex"};
@@ -140,7 +169,7 @@ void ReturnSessionRecord(FrameSession* s) {
     new (s) FrameSession();
     s->id = id;
     std::lock_guard lk(g_mod->sessionListLock);
-    g_mod->freeSessions.PushBack(s);
+    g_mod->sessions.PushBack(s);
 }
 
 void FreeAllReady(FrameCache* c) {
@@ -411,13 +440,13 @@ int Flush(int cacheId, bool forced) {
 FrameCache* mp_GetCache(int cacheId) {
     MpModule* m = g_mod;
     if (!m || cacheId < 1 || static_cast<uint32_t>(cacheId) > m->cacheCount) return nullptr;
-    return &m->caches[cacheId - 1];
+    return m->caches.Get(static_cast<uint32_t>(cacheId - 1));
 }
 
 FrameSession* mp_GetSession(int sessionId) {
     MpModule* m = g_mod;
     if (!m || sessionId < 1 || static_cast<uint32_t>(sessionId) > m->sessionCount) return nullptr;
-    return &m->sessions[sessionId - 1];
+    return m->sessions.Get(static_cast<uint32_t>(sessionId - 1));
 }
 
 std::unique_lock<rt::FastMutex> mp_CacheLock(FrameCache* c) {
@@ -737,10 +766,10 @@ int MP_CreateCache(uint32_t bufferSize, uint16_t nodeCount) {
     FrameCache* c;
     {
         std::lock_guard lk(g_mod->cacheListLock);
-        c = g_mod->freeCaches.PopFront();
+        c = g_mod->caches.PopFront();
         if (!c) return MP_ERR_NO_CACHE_RECORD;
         if (c->pool) {
-            g_mod->freeCaches.PushBack(c);
+            g_mod->caches.PushBack(c);
             return MP_ERR_BAD_ARG;
         }
         c->kind = MP_CACHE_IN_USE;
@@ -792,7 +821,7 @@ int MP_CreateCache(uint32_t bufferSize, uint16_t nodeCount) {
     if (result != 0) {
         std::lock_guard lk(g_mod->cacheListLock);
         g_mod->usedCaches.Remove(c);
-        g_mod->freeCaches.PushFront(c);
+        g_mod->caches.PushFront(c);
         return result;
     }
     return static_cast<int>(c->id);
@@ -821,7 +850,7 @@ int MP_Destroy_Cache(int cacheId) {
     }
     std::lock_guard lk(g_mod->cacheListLock);
     g_mod->usedCaches.Remove(c);
-    g_mod->freeCaches.PushBack(c);
+    g_mod->caches.PushBack(c);
     return MP_OK;
 }
 
@@ -837,7 +866,7 @@ int mp_RegisterSession(FrameCache* c, int rwKind, int orientation, int firstPosi
     FrameSession* s;
     {
         std::lock_guard sl(g_mod->sessionListLock);
-        s = g_mod->freeSessions.PopFront();
+        s = g_mod->sessions.PopFront();
     }
     if (!s) return MP_ERR_NO_SESSION_RECORD;
     s->orientation = static_cast<uint8_t>(orientation);

@@ -10,7 +10,13 @@ bool CQvMemDC::CreateBitmap() {
     m_nWidth = std::max(m_nWidth, kMinSize);
     m_nHeight = std::max(m_nHeight, kMinSize);
     if (!grow && !m_image.isNull()) return true;
-    QImage image(m_nWidth, m_nHeight, QImage::Format_RGB888);
+    // Nothing draws into a surface of the smallest size (the fills paint
+    // their colour straight): every one shares one picture, where each of
+    // the 64 tiles' tools held its own.
+    static const QImage kSmallest(kMinSize, kMinSize, QImage::Format_RGB888);
+    QImage image = m_nWidth == kMinSize && m_nHeight == kMinSize
+                       ? kSmallest
+                       : QImage(m_nWidth, m_nHeight, QImage::Format_RGB888);
     if (image.isNull()) return false;
     m_image = std::move(image);
     return true;

@@ -30,6 +30,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -116,6 +118,14 @@ QFont DesignFont(double points, bool bold = false) {
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+// A skin file's picture, as QPixmap::load gives it but kept out of Qt's
+// pixmap cache, which would hold a stretched piece's original for the
+// program's life after the piece gave it up for its stretched copy.
+QPixmap SkinPictureFile(const QString& file) {
+    QImage image = file.isEmpty() ? QImage() : QImageReader(file).read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
 int16_t IndexOf(const QObject* o) {
@@ -210,14 +220,48 @@ void Form_MainViewer::BuildSkin() {
         piece->installEventFilter(this);
         piece->setScaledContents(!IsOwnSizePiece(k));
         piece->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_skin[size_t(SkinAt(Skin::ImageSkin0, k))] = piece;
         const QPixmap builtIn = BuiltInSkinPicture(k);
         if (!builtIn.isNull()) {
-            piece->setPixmap(builtIn);
+            SetSkinPicture(k, builtIn, {});
             if (IsOwnSizePiece(k))
                 m_pictureSizes[size_t(k)] = SkinSize{float(builtIn.width()), float(builtIn.height())};
         }
-        m_skin[size_t(SkinAt(Skin::ImageSkin0, k))] = piece;
     }
+}
+
+void Form_MainViewer::SetSkinPicture(int k, const QPixmap& picture, const QString& file) {
+    QLabel* piece = ImageSkin(k);
+    piece->setScaledContents(!IsOwnSizePiece(k));
+    piece->setPixmap(picture);
+    m_skinFiles[size_t(k)] = file;
+    m_skinStretched[size_t(k)] = false;
+}
+
+void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
+    if (k < 0 || k >= kSkinPieces || IsOwnSizePiece(k)) return;
+    QLabel* piece = ImageSkin(k);
+    const QSize size = piece->contentsRect().size();
+    if (type == QEvent::Resize && m_skinStretched[size_t(k)] &&
+        piece->pixmap().deviceIndependentSize() != size) {
+        const QString file = m_skinFiles[size_t(k)];
+        QPixmap original = SkinPictureFile(file);
+        if (original.isNull()) original = BuiltInSkinPicture(k);
+        SetSkinPicture(k, original, file);
+        return;
+    }
+    if (type != QEvent::Paint || m_skinStretched[size_t(k)] || size.isEmpty()) return;
+    const QPixmap picture = piece->pixmap();
+    if (picture.isNull() || picture.deviceIndependentSize() == size) return;  // nothing to stretch
+    // As the label stretches it: the picture's image smoothly scaled to the
+    // piece's size in device pixels.
+    const qreal ratio = piece->devicePixelRatio();
+    QPixmap stretched = QPixmap::fromImage(
+        picture.toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    stretched.setDevicePixelRatio(ratio);
+    piece->setScaledContents(false);
+    piece->setPixmap(stretched);
+    m_skinStretched[size_t(k)] = true;
 }
 
 void Form_MainViewer::BuildSidePanel() {
@@ -333,13 +377,15 @@ void Form_MainViewer::BuildMenuPage(int page, int first, int count) {
     QWidget* on = m_TabControl->widget(page);
     const double captionLeft = page == 0 ? 960 : 1005;
     const double captionTop = page == 0 ? 990 : 988;
+    // Every entry's background is the same picture: one copy shared.
+    const QPixmap background = MenuBackground();
     for (int j = 0; j < count; ++j) {
         const int i = first + j;
         auto* icon = Make<QLabel>(on, "imgManuIcon", i);
         icon->setPixmap(MenuIcon(i));
         PlaceTw(icon, 75, 860 + 720 * j, 585, 555);
         auto* back = Make<QLabel>(on, "Image1", i);
-        back->setPixmap(MenuBackground());
+        back->setPixmap(background);
         back->setScaledContents(true);
         PlaceTw(back, 720, 822 + 720 * j, 2490, 630);
         auto* caption = Make<QLabel>(on, "lbManu", i);
@@ -741,13 +787,13 @@ void Form_MainViewer::PlaceWindow(int left, int top, int width, int height) {
 void Form_MainViewer::Skin_Load() {
     for (int k = 0; k < kSkinPieces; ++k) {
         const QString file = QString::fromStdString(SkinFileName(g_AppPath, k));
-        QPixmap picture;
-        if (!picture.load(file)) {
+        const QPixmap picture = SkinPictureFile(file);
+        if (picture.isNull()) {
             // The piece keeps what it has: its built-in picture, or blank.
             LogError("Skin_Load", "skin picture " + file.toStdString() + " could not be loaded");
             continue;
         }
-        ImageSkin(k)->setPixmap(picture);
+        SetSkinPicture(k, picture, file);
         if (IsOwnSizePiece(k))
             m_pictureSizes[size_t(k)] = SkinSize{float(picture.width()), float(picture.height())};
     }
@@ -1065,6 +1111,7 @@ bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
                 lbManu_Click(index);
         }
     } else if (name == QLatin1String("ImageSkin")) {
+        if (type == QEvent::Paint || type == QEvent::Resize) StretchSkinPicture(IndexOf(watched), type);
         if (type == QEvent::MouseMove) ImageSkin_MouseMove(IndexOf(watched));
         if (type == QEvent::MouseButtonRelease) ImageSkin_Click(IndexOf(watched));
     } else if (name == QLatin1String("ImageSplit")) {

@@ -294,6 +294,15 @@ private:
 
     // ---- the window's definition
     void BuildSkin();
+    // Piece k shows `picture`: stretched over the piece unless it is shown
+    // at its own size. Its source is the file (empty: the built-in picture).
+    void SetSkinPicture(int k, const QPixmap& picture, const QString& file);
+    // A stretched piece about to paint at a size its picture does not have
+    // takes the picture stretched to that size (as the label would stretch
+    // it) in place of the original, which it would otherwise keep beside
+    // its stretched copy; a piece so given its picture that changes size
+    // takes its original again.
+    void StretchSkinPicture(int k, QEvent::Type type);
     void BuildSidePanel();
     void BuildMenuPage(int page, int first, int count);
     void BuildStrips();
@@ -348,6 +357,8 @@ private:
 
     std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
     std::array<std::optional<mainviewer::SkinSize>, mainviewer::kSkinPieces> m_pictureSizes{};
+    std::array<QString, mainviewer::kSkinPieces> m_skinFiles;     // each piece's source; empty: built in
+    std::array<bool, mainviewer::kSkinPieces> m_skinStretched{};  // holds its picture at its size
     mainviewer::SkinLayout m_layout;
     FrameVideoMain* m_video = nullptr;
     std::array<QTimer*, livegrid::kTiles> m_Timer_Tri{};

@@ -17,6 +17,7 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,7 +101,11 @@ enum CodKind : uint8_t { kCodDecoder = 0, kCodJpegEncoder = 1, kCodAudioEncoder 
 struct Module {
     std::mutex lock;
     int starts = 0;
-    std::vector<CodecSlot> slots;
+    // Each slot made the first time the search for a free one reaches it:
+    // the table holds 144, a station opens a few dozen at most, and a
+    // slot's converters and shrinker come to some 6 kB before it holds
+    // anything. A slot once made stays, as the table's did.
+    std::vector<std::unique_ptr<CodecSlot>> slots;
 };
 
 Module& M() {
@@ -159,8 +164,8 @@ bool Ready(CodecSlot& s) {
 
 CodecSlot* SlotInUse(int16_t slot) {
     Module& m = M();
-    if (slot < 0 || slot >= static_cast<int>(m.slots.size())) return nullptr;
-    CodecSlot& s = m.slots[slot];
+    if (slot < 0 || slot >= static_cast<int>(m.slots.size()) || !m.slots[slot]) return nullptr;
+    CodecSlot& s = *m.slots[slot];
     return s.index == slot ? &s : nullptr;
 }
 
@@ -414,7 +419,8 @@ int16_t CodTakeSlot(uint16_t type, uint8_t kind, Setup setup) {
     {
         std::lock_guard lk(m.lock);
         for (std::size_t i = 0; i < m.slots.size(); ++i) {
-            CodecSlot& s = m.slots[i];
+            if (!m.slots[i]) m.slots[i] = std::make_unique<CodecSlot>();
+            CodecSlot& s = *m.slots[i];
             if (s.index >= 0) continue;
             if (!setup(s)) {
                 FreeSlot(s);
@@ -517,7 +523,7 @@ int COD_Init(int count) {
     if (m.starts++ > 0) return 0;
     av_log_set_level(AV_LOG_QUIET);
     KeepDecoderHeaps();
-    m.slots.assign(count > 0 ? count : 144, CodecSlot{});
+    m.slots.resize(count > 0 ? count : 144);
     return 0;
 }
 
@@ -526,8 +532,8 @@ int COD_Shutdown() {
     std::lock_guard lk(m.lock);
     if (m.starts == 0) return -1;
     if (--m.starts > 0) return 0;
-    for (CodecSlot& s : m.slots)
-        if (s.index >= 0) FreeSlot(s);
+    for (auto& s : m.slots)
+        if (s && s->index >= 0) FreeSlot(*s);
     m.slots.clear();
     return 0;
 }
@@ -906,7 +912,7 @@ int COD_OpenSlots() {
     Module& m = M();
     std::lock_guard lk(m.lock);
     int n = 0;
-    for (const CodecSlot& s : m.slots) n += s.index >= 0;
+    for (const auto& s : m.slots) n += s && s->index >= 0;
     return n;
 }
 

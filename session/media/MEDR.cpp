@@ -147,19 +147,12 @@ int MEDR_Init(uint16_t cacheCount, uint32_t serverCount) {
     }
     if (cacheCount == 0 || serverCount == 0) return 0;
     m.servers.assign(serverCount, MedrServer{});
+    // An entry's media cache is made when the entry is first taken (and
+    // kept for its next transfers): the receiver is started with room for
+    // hundreds of transfers, each cache holds two frame caches and their
+    // pools, and a station runs a few dozen.
     m.caches.assign(cacheCount, MedrCache{});
     MCT_Create();
-    for (MedrCache& c : m.caches) {
-        const int id = MPM_Create_Media_Cache(4, 4);
-        if (id < 0) {
-            DestroyCaches(m);
-            m.servers.clear();
-            m.caches.clear();
-            MCT_Destroy();
-            return 0;
-        }
-        c.cacheId = id;
-    }
     m.engine = SME_CreateEngine(medr_ParseMessage, medr_DefaultHandler);
     // The media receiver ends inside its users' own bounds (the streaming
     // control's whole stop takes at most 3 s): a link whose ending cannot
@@ -321,6 +314,8 @@ int MEDR_RetrieveCache(int server, int type, uint16_t channel, uint32_t group) {
         for (std::size_t i = 0; i < m.caches.size(); ++i) {
             MedrCache& c = m.caches[i];
             if (c.channel != MEDR_FREE_CHANNEL) continue;
+            if (c.cacheId < 0) c.cacheId = MPM_Create_Media_Cache(4, 4);
+            if (c.cacheId < 0) break;  // no media cache left for it
             c.server = server;
             c.channel = channel;
             c.group = group;

@@ -148,6 +148,37 @@ TEST_F(FormTest, AMissingSkinPictureKeepsItsBuiltInOrBlankPieceWithOneLogLine) {
     EXPECT_EQ(w.ImageSkin(2)->geometry(), before);
 }
 
+// A stretched piece paints what a label stretching its file's picture
+// paints, and then holds that stretched copy alone; laid out at another
+// size it stretches its file's picture anew.
+TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
+    Form_MainViewer& w = Load();
+    w.show();
+    QApplication::processEvents();
+    const QString file = QString::fromStdString(
+        (fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_06.gif").string());
+    const auto painted = [&](QSize size) {
+        QLabel reference;
+        reference.setScaledContents(true);
+        reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        reference.setPixmap(QPixmap(file));
+        reference.resize(size);
+        return Image(reference.grab());
+    };
+    QLabel* piece = w.ImageSkin(5);
+    const QSize shown = piece->size();
+    ASSERT_NE(shown, QSize(276, 482));  // stretched at this window's size
+    EXPECT_EQ(Image(piece->grab()), painted(shown));
+    EXPECT_EQ(piece->pixmap().size(), shown);
+    EXPECT_FALSE(piece->hasScaledContents());
+
+    const QSize other(shown.width() / 2, shown.height() + 7);
+    piece->resize(other);
+    EXPECT_EQ(piece->pixmap().size(), QSize(276, 482));  // the file's picture again
+    EXPECT_EQ(Image(piece->grab()), painted(other));
+    EXPECT_EQ(piece->pixmap().size(), other);
+}
+
 TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTile) {
     struct Shell : FakeShell {
         using FakeShell::FakeShell;

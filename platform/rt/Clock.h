@@ -21,6 +21,12 @@ struct TimeOfDay {
     int32_t msec = 0;
 };
 
+// From `now` until a millisecond past the turn of `second`, so that a waiter
+// woken then sees the second begun; zero or less when it has begun already.
+inline std::chrono::milliseconds UntilPastTurnOf(const TimeOfDay& now, int64_t second) {
+    return std::chrono::milliseconds((second - now.sec) * 1000 - now.msec + 1);
+}
+
 class Clock {
 public:
     virtual ~Clock() = default;

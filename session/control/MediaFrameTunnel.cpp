@@ -350,12 +350,11 @@ void Rest(MediaFrameTunnelContext* c, bool afterRequest) {
     if (again.nextSilence == 0) {
         wake->Acquire();
     } else {
-        // A millisecond past the turn of the notice's second, so that the
-        // round sees it. A notice due at every round (a time-out below
-        // zero) keeps the old 10 ms between them.
-        const rt::TimeOfDay now = clock.Now();
-        const int64_t ms = (again.nextSilence - now.sec) * 1000 - now.msec + 1;
-        wake->AcquireFor(ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(10));
+        // Until the round can see the notice's second begun. A notice due at
+        // every round (a time-out below zero) keeps the old 10 ms between
+        // them.
+        const std::chrono::milliseconds wait = rt::UntilPastTurnOf(clock.Now(), again.nextSilence);
+        wake->AcquireFor(wait.count() > 0 ? wait : std::chrono::milliseconds(10));
     }
     bell->asleep.store(false);
 }

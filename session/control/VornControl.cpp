@@ -861,8 +861,8 @@ private:
     static std::chrono::microseconds NextDuty(const PassDuties& d) {
         const rt::Clock& clock = rt::GetClock();
         if (clock.Stepped() || d.unsent) return 10ms;
-        // A millisecond past the second's turn, so that the pass sees it.
-        std::chrono::milliseconds wait(1001 - clock.Now().msec);
+        const rt::TimeOfDay now = clock.Now();
+        std::chrono::milliseconds wait = rt::UntilPastTurnOf(now, now.sec + 1);
         if (d.expiryMs != 0) {
             // Due once the clock has passed it.
             const int64_t toExpiry = d.expiryMs + 1 - NowMs();

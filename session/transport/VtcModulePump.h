@@ -60,7 +60,7 @@ private:
     rt::IoLoop& m_loop;
     const uint16_t m_module;
     Serve m_serve;
-    std::mutex m_mutex;             // m_taken, taking off the module's queue
+    std::mutex m_mutex;             // m_taken, and taking off the module's queue
     std::vector<uint8_t> m_buffer;  // under m_mutex: a queued message's payload
     List m_taken;                   // under m_mutex
     List m_serving;                 // the loop thread's: the turn's messages

@@ -411,7 +411,7 @@ struct Session {
         MPM_InitMemPoolMedia(256, kVideoBlocks, 512);
         VTCMEM_Init(&loop, 1, 1, notify);
         // The caches' messages go to the memory channels on the poll
-        // thread: their sender takes them off the module's queue and wakes
+        // thread: their sender hands them into the pump's list and wakes
         // it, as the transport's requests do.
         pump = std::make_unique<ModulePump>(
             loop, notify, sizeof(uint32_t), [](uint16_t id, uint16_t, std::span<const uint8_t> payload) {

@@ -91,6 +91,39 @@ struct UnitPool {
         freeCount -= n;
         return n;
     }
+    // Takes up to `count` units as TakeMany does (the same ones, in the same
+    // order), left linked to each other in that order: the free list links
+    // them so already, so only its ends are cut (the first's link back is
+    // null as the head's always is, the last's link on is cleared).
+    // Returns how many, the first in `*first` and the last in `*last`.
+    uint32_t TakeChain(uint32_t count, uint32_t state, T** first, T** last) {
+        uint32_t n = 0;
+        T* t = head;
+        T* end = nullptr;
+        for (; n < count && t; ++n) {
+            t->state = state;
+            end = t;
+            t = mpm_Following(t);
+        }
+        *first = n ? head : nullptr;
+        if (end) end->next = nullptr;
+        head = t;
+        if (t)
+            t->prev = nullptr;
+        else
+            tail = nullptr;
+        for (; n < count; ++n) {
+            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
+            if (!made) break;
+            made->state = state;
+            made->prev = end;
+            (end ? end->next : *first) = made;
+            end = made;
+        }
+        *last = end;
+        freeCount -= n;
+        return n;
+    }
     bool Owns(const T* t) const { return t >= lo && t < hi; }
 
 private:
@@ -798,6 +831,35 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     return 0;
 }
 
+// The blocks a writer takes with a frame record: listed into `list`
+// (unchained), or, with no list, chained to the record in the order taken.
+struct FrameBlocks {
+    uint32_t count;
+    MediaBlock** list;
+    MediaBlock* first = nullptr;
+    MediaBlock* last = nullptr;
+    uint32_t n = 0;
+
+    // Under the media lock.
+    void Take(UnitPool<MediaBlock>& pool) {
+        n = list ? pool.TakeMany(count, list, MPM_VIDEO_TAKEN)
+                 : pool.TakeChain(count, MPM_VIDEO_TAKEN, &first, &last);
+    }
+    void GiveBack(UnitPool<MediaBlock>& pool) {
+        if (list) {
+            GiveBackTaken(pool, MPM_VIDEO_TAKEN, list, n);
+            return;
+        }
+        std::lock_guard ml(g_mpm->mediaLock);
+        ReturnChainLocked(pool, first, MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
+    }
+    void Chain(VideoFrameRecord* f) const {
+        if (list) return;
+        f->firstBlock = first;
+        f->blockCount = n;
+    }
+};
+
 // A writer takes a frame record and its node, and up to `count` blocks for
 // it, with one lock round of its cache. With a free node the take cannot
 // fail, so the record and the blocks come out of the pools in one round of
@@ -806,9 +868,8 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
 // gives back only the record, as a take of a record alone did. The order the
 // pools hand units out in is the same either way: the record, then the
 // blocks, each from the head of its free list. With no block free the writer
-// waits for blocks (`*taken` 0) as for MPM_GetVideoBuffers.
-int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count, MediaBlock** blocks,
-                    uint32_t* taken) {
+// waits for blocks (none taken) as for MPM_GetVideoBuffers.
+int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, FrameBlocks& blocks) {
     FrameSession* s = mp_GetSession(frameSessionId);
     if (!s) return -1;
     const auto lk = mp_LockOwned(s);
@@ -816,12 +877,12 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     FrameCache* const c = s->cache;
     const bool nodeFree = !c->freeList.Empty();
     auto& pool = g_mpm->video;
+    const uint32_t count = blocks.count;
     VideoFrameRecord* f = nullptr;
-    uint32_t n = 0;
     {
         std::lock_guard ml(g_mpm->mediaLock);
         f = g_mpm->frames.Take(MPM_FRAME_TAKEN);
-        if (f && nodeFree) n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        if (f && nodeFree && count > 0) blocks.Take(pool);
     }
     if (!f) {
         c->hooks.writerMessage(c, s, 1);
@@ -833,27 +894,27 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     if (r != MP_OK && r != MP_OVERWRITTEN) {
         // Without a free node no block was taken yet; with one the take
         // cannot fail, but blocks it took must never be lost if it does.
-        if (n > 0) GiveBackTaken(pool, MPM_VIDEO_TAKEN, blocks, n);
+        if (blocks.n > 0) blocks.GiveBack(pool);
         ReturnFrame(f);
         return r < 0 ? r : 1;
     }
     if (!nodeFree && count > 0) {
         std::lock_guard ml(g_mpm->mediaLock);
-        n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        blocks.Take(pool);
     }
-    if (n == 0 && count > 0) {
+    if (blocks.n == 0 && count > 0) {
         // Waiting first, then looking again: a block given back meanwhile
         // is not missed.
         c->hooks.writerMessage(c, s, 2);
         {
             std::lock_guard ml(g_mpm->mediaLock);
-            n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+            blocks.Take(pool);
         }
-        if (n > 0) mp_LeaveQueue(s);
+        if (blocks.n > 0) mp_LeaveQueue(s);
     }
-    s->subResCount += n;
+    s->subResCount += blocks.n;
+    blocks.Chain(f);
     *frame = f;
-    if (taken) *taken = n;
     return 0;
 }
 
@@ -1129,7 +1190,8 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
             if (r == MP_OK) *frame = static_cast<VideoFrameRecord*>(buffer);
             return r;
         }
-        return WriterTakeFrame(ms->videoSession, frame, 0, nullptr, nullptr);
+        FrameBlocks none{0, nullptr};
+        return WriterTakeFrame(ms->videoSession, frame, none);
     });
 }
 
@@ -1139,7 +1201,21 @@ int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint3
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !taken || (count > 0 && !blocks) || ms->state != kSessionWriter || !ms->videoSession)
             return -1;
-        return WriterTakeFrame(ms->videoSession, frame, count, blocks, taken);
+        FrameBlocks listed{count, blocks};
+        const int r = WriterTakeFrame(ms->videoSession, frame, listed);
+        if (r == 0) *taken = listed.n;
+        return r;
+    });
+}
+
+int MPM_GetVideoFrameChain(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** last) {
+    if (last) *last = nullptr;
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !last || ms->state != kSessionWriter || !ms->videoSession) return -1;
+        FrameBlocks chained{count, nullptr};
+        const int r = WriterTakeFrame(ms->videoSession, frame, chained);
+        if (r == 0) *last = chained.last;
+        return r;
     });
 }
 

@@ -173,8 +173,11 @@ struct MediaCache : mp_list::DLink<> {
     int audioCache = 0;
     int videoCache = 0;
     uint32_t videoNodes = 0;
-    // Counted by the writing session under its own lock and cleared by any
-    // session's release under another: atomic, though only counts.
+    // Counted by the commit hooks under their frame cache's lock (the audio
+    // counts under the audio cache's, the video counts under the video
+    // cache's) and cleared under the same locks while the caches are in use:
+    // plain additions, where a locked one for each count cost every frame two
+    // atomic instructions. Atomic only for the clears of a cache not in use.
     std::atomic<uint32_t> audioEntries{0}, videoFrames{0}, audioBytes{0}, videoBytes{0};
     rt::TimeOfDay writerStart{};
     int64_t writerStartCount = 0;
@@ -413,6 +416,15 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return ClampOutside(b);
 }
 
+// Adds to a count that only its frame cache's lock holder changes.
+void AddCount(std::atomic<uint32_t>& count, uint32_t n) {
+    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
+MediaCache* MediaCacheOf(const FrameSession* s) {
+    return static_cast<MediaCache*>(s->cache->hooks.user);
+}
+
 void SubtractCount(uint32_t& count, uint32_t n) {
     count = count > n ? count - n : 0;
 }
@@ -429,10 +441,16 @@ void* MediaFill(FrameNode* n, void* bufferIn, uint32_t length) {
 }
 
 void AudioCommit(FrameSession* s, FrameNode* n) {
-    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer), [](MediaBlock* b) {
+    uint32_t bytes = 0;
+    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer), [&](MediaBlock* b) {
         ClampUsed(b);
         b->state = MPM_AUDIO_COMMITTED;
+        bytes += b->used;
     });
+    if (MediaCache* mc = MediaCacheOf(s)) {
+        AddCount(mc->audioEntries, 1);
+        AddCount(mc->audioBytes, bytes);
+    }
     n->resCount = 1;
     n->subResCount = blocks;
     SubtractCount(s->resCount, 1);
@@ -493,6 +511,11 @@ bool FreeReadyBefore(FrameCache* c, FrameNode* until) {
 
 void VideoCommit(FrameSession* s, FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
+    if (MediaCache* mc = MediaCacheOf(s); mc && f) {
+        // The bytes the writer gave, as it committed them.
+        AddCount(mc->videoFrames, 1);
+        AddCount(mc->videoBytes, f->totalBytes);
+    }
     bool clamped = false;
     uint32_t blocks = ForEachChained(g_mpm->video, f ? f->firstBlock : nullptr, [&](MediaBlock* b) {
         clamped |= ClampUsed(b);
@@ -612,8 +635,9 @@ int mpm_SendAudioReaderMsg_CallBack(FrameSession* s) {
 }
 constexpr auto mpm_SendVideoReaderMsg_CallBack = mpm_SendAudioReaderMsg_CallBack;
 
-void InstallHooks(int audioCacheId, int videoCacheId) {
+void InstallHooks(MediaCache* mc, int audioCacheId, int videoCacheId) {
     FrameCacheHooks audio = mp_DefaultHooks();
+    audio.user = mc;
     audio.fill = MediaFill;
     audio.commit = AudioCommit;
     audio.release = AudioRelease;
@@ -622,6 +646,7 @@ void InstallHooks(int audioCacheId, int videoCacheId) {
     audio.sendReaderMessage = mpm_SendAudioReaderMsg_CallBack;
     audio.sendWriterMessages = AudioSendWriterMessages;
     FrameCacheHooks video = mp_DefaultHooks();
+    video.user = mc;
     video.position = VideoPosition;
     video.fill = MediaFill;
     video.commit = VideoCommit;
@@ -658,6 +683,22 @@ MediaSession* GetMediaSession(int id) {
 void ClearStatistics(MediaCache* mc) {
     for (auto* count : {&mc->audioEntries, &mc->videoFrames, &mc->audioBytes, &mc->videoBytes})
         count->store(0, std::memory_order_relaxed);
+    mc->writerStart = {};
+    mc->writerStartCount = 0;
+}
+
+// The same for a cache in use: each half's counts under its cache's lock,
+// so that no commit adds to a count read before the clear.
+void ClearStatisticsInUse(MediaCache* mc) {
+    auto clear = [](int cacheId, std::atomic<uint32_t>& units, std::atomic<uint32_t>& bytes) {
+        FrameCache* c = mp_GetCache(cacheId);
+        if (!c) return;
+        auto lk = mp_CacheLock(c);
+        units.store(0, std::memory_order_relaxed);
+        bytes.store(0, std::memory_order_relaxed);
+    };
+    clear(mc->audioCache, mc->audioEntries, mc->audioBytes);
+    clear(mc->videoCache, mc->videoFrames, mc->videoBytes);
     mc->writerStart = {};
     mc->writerStartCount = 0;
 }
@@ -710,7 +751,7 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
     }
     ms->cache = mc;
     if (rwKind == MP_WRITER) {
-        ClearStatistics(mc);
+        ClearStatisticsInUse(mc);
         mc->writerStart = rt::GetClock().Now();
         mc->writerStartCount = rt::GetClock().Monotonic().count();
     }
@@ -739,7 +780,7 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
         if (result == 0) ms->videoSession = 0;
     }
     if (!ms->audioSession && !ms->videoSession) {
-        if (MediaCache* mc = ms->cache) ClearStatistics(mc);
+        if (MediaCache* mc = ms->cache) ClearStatisticsInUse(mc);
         FreeSessionRecord(ms);
     }
     return result;
@@ -1026,7 +1067,7 @@ int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
     mc->audioCache = a;
     mc->videoCache = v;
     mc->videoNodes = static_cast<uint32_t>(videoNodes);
-    InstallHooks(a, v);
+    InstallHooks(mc, a, v);
     g_mpm->reservedVideoNodes += static_cast<uint32_t>(videoNodes);
     return static_cast<int>(mc->id);
 }
@@ -1126,20 +1167,13 @@ int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
             std::lock_guard lk(g_mpm->mediaLock);
             if (!g_mpm->audio.Owns(block) || block->state != MPM_AUDIO_TAKEN) return -1;
         }
-        // Counted before the commit: from then on a reader may free it.
-        uint32_t bytes = 0;
-        ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += UsableBytes(b); });
-        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
+        // The commit hook counts the entry and its bytes.
         uint32_t length = 0;
         void* buffer = block;
         const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
         if (r != MP_OK && r != MP_OVERWRITTEN) return r;
         const int c = MP_UnLockMemory(ms->audioSession, block);
-        if (c != MP_OK) return c;
-        if (!mc) return 0;
-        mc->audioEntries.fetch_add(1, std::memory_order_relaxed);
-        mc->audioBytes.fetch_add(bytes, std::memory_order_relaxed);
-        return 0;
+        return c == MP_OK ? 0 : c;
     });
 }
 
@@ -1222,16 +1256,10 @@ int MPM_GetVideoFrameChain(int mediaSessionId, VideoFrameRecord** frame, uint32_
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !ms->videoSession) return -1;
-        // Read before the commit: from then on a reader may free the frame.
-        const uint32_t bytes = frame->totalBytes;
-        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
+        // A writer's commit: the commit hook counts the frame and its bytes.
         const int r = MP_UnLockMemory(ms->videoSession, frame);
         if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
-        if (r != MP_OK) return r;
-        if (!mc) return 0;
-        mc->videoFrames.fetch_add(1, std::memory_order_relaxed);
-        mc->videoBytes.fetch_add(bytes, std::memory_order_relaxed);
-        return 0;
+        return r;
     });
 }
 

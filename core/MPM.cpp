@@ -64,17 +64,53 @@ struct UnitPool {
         return TakeMany(1, &t, state) == 1 ? t : nullptr;
     }
     // Takes up to `count` units into `out`, in the order of the free list,
-    // then units never used; returns how many. The list's head is relinked
-    // once for all of them.
+    // then units never used; returns how many.
     uint32_t TakeMany(uint32_t count, T** out, uint32_t state) {
+        return TakeUnits(
+            count, state,
+            [&](T* t, uint32_t n) {
+                t->next = nullptr;
+                t->prev = nullptr;
+                out[n] = t;
+            },
+            [&](T* made, uint32_t n) { out[n] = made; });
+    }
+    // Takes up to `count` units as TakeMany does (the same ones, in the same
+    // order), left linked to each other in that order: the free list links
+    // them so already, so only its ends are cut (the first's link back is
+    // null as the head's always is, the last's link on is cleared).
+    // Returns how many, the first in `*first` and the last in `*last`.
+    uint32_t TakeChain(uint32_t count, uint32_t state, T** first, T** last) {
+        T* const start = head;  // the first one taken when the list has any
+        T* end = nullptr;
+        *first = nullptr;
+        const uint32_t n = TakeUnits(
+            count, state, [&](T* t, uint32_t) { end = t; },
+            [&](T* made, uint32_t) {
+                made->prev = end;
+                (end ? end->next : *first) = made;
+                end = made;
+            });
+        if (start && n) *first = start;
+        if (end) end->next = nullptr;
+        *last = end;
+        return n;
+    }
+    bool Owns(const T* t) const { return t >= lo && t < hi; }
+
+private:
+    // Takes up to `count` units, in the order of the free list, then units
+    // never used, each marked with `state`: `listed(unit, i)` for a unit off
+    // the list (its links as the list left them), `made(unit, i)` for one
+    // made now. The list's head is relinked once for all of them.
+    template <class Listed, class Made>
+    [[gnu::always_inline]] uint32_t TakeUnits(uint32_t count, uint32_t state, Listed listed, Made made) {
         uint32_t n = 0;
         T* t = head;
         for (; n < count && t; ++n) {
             T* following = mpm_Following(t);
-            t->next = nullptr;
-            t->prev = nullptr;
             t->state = state;
-            out[n] = t;
+            listed(t, n);
             t = following;
         }
         head = t;
@@ -83,50 +119,14 @@ struct UnitPool {
         else
             tail = nullptr;
         for (; n < count; ++n) {
-            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-            if (!made) break;
-            made->state = state;
-            out[n] = made;
+            T* u = units.MakeNext([this](T& v, uint32_t i) { SetUp(v, i); });
+            if (!u) break;
+            u->state = state;
+            made(u, n);
         }
         freeCount -= n;
         return n;
     }
-    // Takes up to `count` units as TakeMany does (the same ones, in the same
-    // order), left linked to each other in that order: the free list links
-    // them so already, so only its ends are cut (the first's link back is
-    // null as the head's always is, the last's link on is cleared).
-    // Returns how many, the first in `*first` and the last in `*last`.
-    uint32_t TakeChain(uint32_t count, uint32_t state, T** first, T** last) {
-        uint32_t n = 0;
-        T* t = head;
-        T* end = nullptr;
-        for (; n < count && t; ++n) {
-            t->state = state;
-            end = t;
-            t = mpm_Following(t);
-        }
-        *first = n ? head : nullptr;
-        if (end) end->next = nullptr;
-        head = t;
-        if (t)
-            t->prev = nullptr;
-        else
-            tail = nullptr;
-        for (; n < count; ++n) {
-            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-            if (!made) break;
-            made->state = state;
-            made->prev = end;
-            (end ? end->next : *first) = made;
-            end = made;
-        }
-        *last = end;
-        freeCount -= n;
-        return n;
-    }
-    bool Owns(const T* t) const { return t >= lo && t < hi; }
-
-private:
     void SetUp(T& u, uint32_t i) {
         if constexpr (std::is_same_v<T, MediaBlock>) {
             u.data = area + std::size_t(i) * capacity;

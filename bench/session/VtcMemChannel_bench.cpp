@@ -136,8 +136,7 @@ bool WriteFrame(int writer, bool key) {
 bool ReceiveFrame(int receiver, bool key) {
     VideoFrameRecord* f = nullptr;
     VideoBlock* last = nullptr;
-    if (MPM_GetVideoFrameChain(receiver, &f, kBlocksPerFrame, &last) != 0 ||
-        f->blockCount != kBlocksPerFrame)
+    if (MPM_GetVideoFrameChain(receiver, &f, kBlocksPerFrame, &last) != 0 || f->blockCount != kBlocksPerFrame)
         return false;
     f->frameType = key ? MPM_KEY_FRAME : 0;
     f->totalBytes = kFrameBytes;

@@ -445,8 +445,9 @@ TEST_F(MediaPoolTest, AFrameTakenChainedGetsTheBlocksOfAListedTakeLinkedInOrder)
         uint32_t ask;
         uint32_t taken;
     };
-    for (const Case c : {Case{"given back, then never used", 3, 3}, Case{"the pool runs short", kVideoBlocks + 4, kVideoBlocks - 1},
-                         Case{"one block", 1, 1}}) {
+    for (const Case c :
+         {Case{"given back, then never used", 3, 3},
+          Case{"the pool runs short", kVideoBlocks + 4, kVideoBlocks - 1}, Case{"one block", 1, 1}}) {
         SCOPED_TRACE(c.what);
         // The same history in a fresh pool for each take: three blocks
         // taken, the last and the first given back, the middle one kept.

@@ -757,6 +757,8 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     uint8_t* const at = pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4;
     if (m_nFramePixel == 4 && target.width() == m_nFrameWidth && target.height() == m_nFrameHeight)
         CopyRowsToSurface(at, bpl, HeldPixels(), HeldStride(), size_t(m_nFrameWidth) * 4, m_nFrameHeight);
+    else if (m_nFramePixel == 4 && target.width() == m_nFrameWidth + 1 && target.height() == m_nFrameHeight)
+        CopyRowsWidenedToSurface(at, bpl, HeldPixels(), HeldStride(), m_nFrameWidth, m_nFrameHeight);
     else
         ResizePicture(at, target.width(), target.height(), 4, bpl, HeldPixels(), m_nFrameWidth,
                       m_nFrameHeight, m_nFramePixel, HeldStride());

@@ -5,9 +5,13 @@
 // same picture to the same size and pixels, SWS_FAST_BILINEAR and SWS_AREA,
 // in the same run.
 //
-//   BM_TileConvert/d1     704 x 480 H.264 pictures to 298 x 204 (the D1
-//                         cameras of the 16-split's 406 x 204 tiles)
-//   BM_TileConvert/1080p  1920 x 1080 to 362 x 204
+//   BM_TileConvert/1080p:0/warm:1  704 x 480 H.264 pictures to 406 x 204 (the
+//                                  16-split's tiles on a 1920 x 1080 screen)
+//   BM_TileConvert/1080p:1/warm:1  1920 x 1080 to the same
+//   warm:0                         the same with each picture out of the
+//                                  caches (one pass of the clip is more
+//                                  than they hold), as a worker that
+//                                  decodes many streams often finds it
 //
 // The clips are those of the whole client's benchmark, decoded once with
 // plain libavcodec before the timing; each side then converts the same
@@ -83,7 +87,8 @@ std::vector<AVFrame*> DecodedPictures(bool fullHd) {
 
 void BM_TileConvert(benchmark::State& state) {
     const bool fullHd = state.range(0) != 0;
-    const int w = fullHd ? 362 : 298, h = 204;
+    const bool warmFirst = state.range(1) != 0;
+    constexpr int w = 406, h = 204;
     std::vector<AVFrame*> pictures = DecodedPictures(fullHd);
     if (pictures.empty()) {
         state.SkipWithError("the clip could not be made or decoded");
@@ -115,6 +120,7 @@ void BM_TileConvert(benchmark::State& state) {
     // picture fits a processor's own cache, a 1080p one the shared one).
     uint64_t sink = 0;
     const auto warm = [&](const AVFrame& f) {
+        if (!warmFirst) return;
         for (int i = 0; i < 3; ++i) {
             const int rows = i ? (f.height + 1) / 2 : f.height;
             for (int y = 0; y < rows; y += 1)
@@ -123,20 +129,27 @@ void BM_TileConvert(benchmark::State& state) {
     };
     double oursSeconds = 0, shrinkSeconds = 0, fastSeconds = 0, areaSeconds = 0;
     int64_t passes = 0;
+    const std::size_t count = pictures.size();
     for (auto _ : state) {
-        for (const AVFrame* f : pictures) {
+        for (std::size_t i = 0; i < count; ++i) {
+            // Out of the caches, each side takes a picture the others have
+            // not touched for a third of the clip.
+            const AVFrame* f = pictures[i];
             warm(*f);
             double t = ThreadSeconds();
             ours.ToPacked(*f, block.data(), w, h, 4);
             oursSeconds += ThreadSeconds() - t;
+            f = pictures[warmFirst ? i : (i + count / 4) % count];
             warm(*f);
             t = ThreadSeconds();
             ours.shrinker.Shrink(f->data, f->linesize, f->width, f->height, w, h);
             shrinkSeconds += ThreadSeconds() - t;
+            f = pictures[warmFirst ? i : (i + count / 2) % count];
             warm(*f);
             t = ThreadSeconds();
             library(fast, *f);
             fastSeconds += ThreadSeconds() - t;
+            f = pictures[warmFirst ? i : (i + 3 * count / 4) % count];
             warm(*f);
             t = ThreadSeconds();
             library(area, *f);
@@ -162,4 +175,8 @@ void BM_TileConvert(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TileConvert)->ArgName("1080p")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TileConvert)
+    ->ArgNames({"1080p", "warm"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);

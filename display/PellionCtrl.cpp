@@ -745,11 +745,17 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     const int dx = int(t.dx()), dy = int(t.dy());
     const QRect target(r.left + dx, r.top + dy, r.Width(), r.Height());
     if (!surface->rect().contains(target)) return false;
-    const QRegion whole(target);
-    if (const QRegion system = engine->systemClip(); !system.isEmpty() && system.intersected(whole) != whole)
-        return false;
-    if (painter.hasClipping() && painter.clipRegion().translated(dx, dy).intersected(whole) != whole)
-        return false;
+    // A repaint's system clip is mostly one rectangle: checked as one,
+    // without the regions' allocations, every tile every picture.
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty() && !(system.rectCount() == 1 && system.boundingRect().contains(target))) {
+        const QRegion whole(target);
+        if (system.intersected(whole) != whole) return false;
+    }
+    if (painter.hasClipping()) {
+        const QRegion whole(target);
+        if (painter.clipRegion().translated(dx, dy).intersected(whole) != whole) return false;
+    }
     // The memory the paint engine draws into: bits() could make the image
     // take a copy of it first, which the engine would never see.
     const int bpl = int(surface->bytesPerLine());

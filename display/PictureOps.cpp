@@ -318,8 +318,8 @@ namespace {
 
 // Behind each row, with `widen`, its last 4-byte pixel once more.
 inline void WidenRow(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int y) {
-    std::memcpy(dst + size_t(y) * size_t(dstStride) + rowBytes, src + size_t(y) * size_t(srcStride) + rowBytes - 4,
-                4);
+    std::memcpy(dst + size_t(y) * size_t(dstStride) + rowBytes,
+                src + size_t(y) * size_t(srcStride) + rowBytes - 4, 4);
 }
 
 }  // namespace

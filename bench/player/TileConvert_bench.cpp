@@ -57,10 +57,10 @@ double Load() {
 // Every picture of the whole client's clip of that size, decoded.
 std::vector<AVFrame*> DecodedPictures(bool fullHd) {
     const std::string size = fullHd ? "1080p" : "704x480";
-    const std::string path = benchrec::RunClip(
-        fullHd ? "tileconvert-1080p" : "tileconvert-d1",
-        "--codec h264 --profile main --size " + size +
-            " --fps 25 --frames 50 --key 25 --preset veryfast --crf 28 --picture stamp:1");
+    const std::string path =
+        benchrec::RunClip(fullHd ? "tileconvert-1080p" : "tileconvert-d1",
+                          "--codec h264 --profile main --size " + size +
+                              " --fps 25 --frames 50 --key 25 --preset veryfast --crf 28 --picture stamp:1");
     std::vector<AVFrame*> pictures;
     const auto clip = path.empty() ? std::nullopt : testclips::ReadClip(path);
     if (!clip) return pictures;
@@ -124,7 +124,8 @@ void BM_TileConvert(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             const int rows = i ? (f.height + 1) / 2 : f.height;
             for (int y = 0; y < rows; y += 1)
-                for (int x = 0; x < f.linesize[i]; x += 64) sink += f.data[i][std::size_t(y) * f.linesize[i] + x];
+                for (int x = 0; x < f.linesize[i]; x += 64)
+                    sink += f.data[i][std::size_t(y) * f.linesize[i] + x];
         }
     };
     double oursSeconds = 0, shrinkSeconds = 0, fastSeconds = 0, areaSeconds = 0;

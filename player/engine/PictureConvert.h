@@ -62,8 +62,8 @@ struct PictureConverter {
 private:
     bool Scaled(const uint8_t* const* from, const int* fromStrides, int fromWidth, int fromHeight,
                 AVPixelFormat format, uint8_t* out, int w, int h, int px);
-    bool SameSize(const uint8_t* const* from, const int* fromStrides, AVPixelFormat format, uint8_t* out, int w,
-                  int h, int px);
+    bool SameSize(const uint8_t* const* from, const int* fromStrides, AVPixelFormat format, uint8_t* out,
+                  int w, int h, int px);
 };
 
 }  // namespace cod

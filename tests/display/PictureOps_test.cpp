@@ -234,7 +234,8 @@ TEST(CopyRowsToSurface, OneColumnWiderGivesTheResizedPicture) {
         ASSERT_EQ(ResizePicture(resized.data() + c.offset, c.pixels + 1, c.rows, 4, dstStride, src.data(),
                                 c.pixels, c.rows, 4, srcStride),
                   1);
-        CopyRowsWidenedToSurface(copied.data() + c.offset, dstStride, src.data(), srcStride, c.pixels, c.rows);
+        CopyRowsWidenedToSurface(copied.data() + c.offset, dstStride, src.data(), srcStride, c.pixels,
+                                 c.rows);
         EXPECT_EQ(copied, resized) << c.pixels << " at " << c.offset;
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <asio.hpp>
+#include <asio/bind_allocator.hpp>
 #include <climits>
 
 #include <array>
@@ -153,6 +154,63 @@ void IoLoop::Wake() {
 
 void IoLoop::Post(std::function<void()> fn) {
     asio::post(m_impl->io, std::move(fn));
+}
+
+struct PostedCall::Block {
+    std::function<void()> fn;
+    std::atomic<bool> inUse{false};
+    alignas(std::max_align_t) unsigned char bytes[256];
+};
+
+namespace {
+
+// Hands the loop the call's block for a post's operation while it is free
+// (the loop frees the operation before it runs the function, on its own
+// thread, so the next post finds it free again); anything else, or a
+// second post pending, comes from the heap.
+template <typename T>
+struct PostedCallAllocator {
+    using value_type = T;
+    std::shared_ptr<PostedCall::Block> block;
+
+    explicit PostedCallAllocator(std::shared_ptr<PostedCall::Block> b) noexcept : block(std::move(b)) {}
+    template <typename U>
+    PostedCallAllocator(const PostedCallAllocator<U>& o) noexcept : block(o.block) {}
+
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) <= sizeof block->bytes && alignof(T) <= alignof(std::max_align_t) &&
+            !block->inUse.exchange(true, std::memory_order_acquire))
+            return reinterpret_cast<T*>(block->bytes);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept {
+        if (reinterpret_cast<unsigned char*>(p) == block->bytes) {
+            block->inUse.store(false, std::memory_order_release);
+            return;
+        }
+        ::operator delete(p);
+    }
+    template <typename U>
+    bool operator==(const PostedCallAllocator<U>& o) const noexcept {
+        return block == o.block;
+    }
+    template <typename U>
+    bool operator!=(const PostedCallAllocator<U>& o) const noexcept {
+        return block != o.block;
+    }
+};
+
+}  // namespace
+
+PostedCall::PostedCall(std::function<void()> fn) : m_block(std::make_shared<Block>()) {
+    m_block->fn = std::move(fn);
+}
+
+PostedCall::~PostedCall() = default;
+
+void IoLoop::Post(PostedCall& call) {
+    PostedCall::Block* b = call.m_block.get();
+    asio::post(m_impl->io, asio::bind_allocator(PostedCallAllocator<void>(call.m_block), [b] { b->fn(); }));
 }
 
 IoLoop::TimerId IoLoop::Schedule(std::chrono::microseconds delay, std::function<void()> callback) {

@@ -9,6 +9,7 @@
 //                   at most maxWait (real time) for the first event
 //   Wake()          any thread: makes a waiting Poll() return now
 //   Post(fn)        any thread: runs fn inside the next Poll()
+//   Post(call)      the same for a PostedCall, without an allocation
 //   Schedule/Cancel any thread: timers on the injected clock (rt::GetClock()
 //                   unless one is given), so a test steps a ManualClock and
 //                   calls Poll(0) instead of sleeping
@@ -35,6 +36,26 @@
 
 namespace rt {
 
+// A function posted to a loop over and over, one post of it pending at a
+// time (as a pump that posts a single turn for whatever arrives sees to):
+// the loop's operation for the post is made in a block the call keeps, so
+// such a post costs no allocation where Post(fn) costs one on a thread that
+// is not the loop's. A post while another is pending still runs; it
+// allocates. The block outlives the call while a post of it is pending.
+class PostedCall {
+public:
+    explicit PostedCall(std::function<void()> fn);
+    ~PostedCall();
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+
+    struct Block;
+
+private:
+    friend class IoLoop;
+    std::shared_ptr<Block> m_block;
+};
+
 class IoLoop {
 public:
     using TimerId = uint64_t;  // 0 is never a valid id
@@ -53,6 +74,7 @@ public:
     int PollOne(std::chrono::microseconds maxWait);
     void Wake();
     void Post(std::function<void()> fn);
+    void Post(PostedCall& call);
 
     // Runs `callback` on the poll thread once `delay` has passed on the clock.
     TimerId Schedule(std::chrono::microseconds delay, std::function<void()> callback);

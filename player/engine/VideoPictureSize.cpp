@@ -1,28 +1,29 @@
 #include "player/engine/VideoPictureSize.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/MediaWords.h"
 
 namespace {
 
 // Reads bits most significant first; reading past the end yields zeros and
-// sets `over`.
+// sets `over`. With `unescape` it reads a NAL unit's payload in place,
+// passing over each emulation-prevention byte (a 03 after two zero bytes),
+// so a key frame's size is read without a copy of its parameter set.
 class BitReader {
 public:
-    BitReader(const uint8_t* d, std::size_t n) : m_d(d), m_n(n) {}
+    BitReader(const uint8_t* d, std::size_t n, bool unescape = false)
+        : m_d(d), m_n(n), m_unescape(unescape) {}
     uint32_t Bits(int count) {
         uint32_t v = 0;
         for (int i = 0; i < count; ++i) {
-            uint32_t bit = 0;
-            if (m_pos < m_n * 8) {
-                bit = (m_d[m_pos / 8] >> (7 - m_pos % 8)) & 1u;
-            } else {
+            if (m_left == 0 && !Load()) {
                 over = true;
+                v <<= 1;
+                continue;
             }
-            ++m_pos;
-            v = (v << 1) | bit;
+            --m_left;
+            v = (v << 1) | ((m_byte >> m_left) & 1u);
         }
         return v;
     }
@@ -40,9 +41,27 @@ public:
     bool over = false;
 
 private:
+    bool Load() {
+        if (m_unescape) {
+            if (m_next < m_n && m_zeros >= 2 && m_d[m_next] == 3) {
+                m_zeros = 0;
+                ++m_next;
+            }
+        }
+        if (m_next >= m_n) return false;
+        m_byte = m_d[m_next++];
+        m_zeros = m_byte == 0 ? m_zeros + 1 : 0;
+        m_left = 8;
+        return true;
+    }
+
     const uint8_t* m_d;
     std::size_t m_n;
-    std::size_t m_pos = 0;
+    bool m_unescape;
+    std::size_t m_next = 0;
+    int m_zeros = 0;
+    uint32_t m_byte = 0;
+    int m_left = 0;
 };
 
 void SkipScalingList(BitReader& r, int size) {
@@ -55,8 +74,10 @@ void SkipScalingList(BitReader& r, int size) {
     }
 }
 
-bool ReadSps(const std::vector<uint8_t>& rbsp, int* width, int* height) {
-    BitReader r(rbsp.data(), rbsp.size());
+// `d` is the parameter set's payload as it stands in the frame, escapes and
+// all.
+bool ReadSps(const uint8_t* d, std::size_t n, int* width, int* height) {
+    BitReader r(d, n, true);
     const uint32_t profile = r.Bits(8);
     r.Bits(16);  // constraint flags, level
     r.Ue();      // seq_parameter_set_id
@@ -233,19 +254,8 @@ int H264_GetPictureSize(uint32_t length, const uint8_t* data, int* width, int* h
     if (!found) return 1;
     const uint32_t end = NextPrefix(data, start, length);
     if (end <= start) return 1;
-    std::vector<uint8_t> rbsp;
-    rbsp.reserve(end - start);
-    int zeros = 0;
-    for (uint32_t i = start; i < end; ++i) {
-        if (zeros >= 2 && data[i] == 3) {
-            zeros = 0;
-            continue;  // emulation prevention
-        }
-        zeros = data[i] == 0 ? zeros + 1 : 0;
-        rbsp.push_back(data[i]);
-    }
     int w = 0, h = 0;
-    if (!ReadSps(rbsp, &w, &h)) return 1;
+    if (!ReadSps(data + start, end - start, &w, &h)) return 1;
     *width = w;
     *height = h;
     return 0;

@@ -6,7 +6,9 @@
 namespace vtc {
 
 ModulePump::ModulePump(rt::IoLoop& loop, uint16_t module, std::size_t bufferBytes, Serve serve)
-    : m_loop(loop), m_module(module), m_serve(std::move(serve)), m_buffer(bufferBytes) {}
+    : m_loop(loop), m_module(module), m_serve(std::move(serve)), m_buffer(bufferBytes), m_turn([this] {
+          Turn();
+      }) {}
 
 ModulePump::~ModulePump() {
     Stop();
@@ -86,10 +88,11 @@ void ModulePump::TakeQueued() {
     }
 }
 
-// One turn posted however many messages arrive before it runs.
+// One turn posted however many messages arrive before it runs: the turn's
+// post reuses the loop's operation block, no allocation a message.
 void ModulePump::PostTurn() {
     if (m_posted.exchange(true)) return;
-    m_loop.Post([this] { Turn(); });
+    m_loop.Post(m_turn);
 }
 
 void ModulePump::Turn() {

@@ -5,7 +5,8 @@
 // message to `serve` in arrival order. A message crosses one thread (sender
 // -> loop thread) instead of two (sender -> a thread waiting on the module
 // -> loop thread), which a video stream pays once per frame. The lists keep
-// their memory from turn to turn: a message costs no allocation.
+// their memory from turn to turn and the turn's post reuses its block: a
+// message costs no allocation.
 //
 // Start() attaches to the module (and takes what was queued before);
 // Stop() detaches, after which no new turn is posted and messages stay in
@@ -65,6 +66,7 @@ private:
     List m_taken;                   // under m_mutex
     List m_serving;                 // the loop thread's: the turn's messages
     std::atomic<bool> m_running{false}, m_posted{false};
+    rt::PostedCall m_turn;  // at most one pending: m_posted
 };
 
 }  // namespace vtc

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rt/Thread.h"
@@ -80,6 +82,37 @@ TEST(IoLoop, WakeAndPostReachAPollThatWaits) {
     rt::Thread waker("waker", [&] { loop.Wake(); });
     EXPECT_GE(loop.Poll(30s), 1);  // returns on the wake-up, not after 30 s
     waker.Join();
+}
+
+// A posted call reused from another thread runs once a post, posted again
+// while pending runs for each post, and may be destroyed, its post still
+// pending, before the loop that holds that post.
+TEST(IoLoop, APostedCallRunsOnceForEveryPost) {
+    rt::IoLoop loop;
+    std::atomic<int> ran{0};
+    rt::PostedCall call([&] { ran.fetch_add(1); });
+    constexpr int kPosts = 200;
+    rt::Thread poster("poster", [&] {
+        for (int i = 0; i < kPosts; ++i) {
+            while (ran.load() != i) std::this_thread::yield();
+            loop.Post(call);
+        }
+    });
+    ASSERT_TRUE(PollUntil(loop, [&] { return ran.load() == kPosts; }));
+    poster.Join();
+
+    loop.Post(call);
+    loop.Post(call);
+    ASSERT_TRUE(PollUntil(loop, [&] { return ran.load() == kPosts + 2; }));
+    EXPECT_EQ(loop.Poll(0ms), 0);
+
+    auto pendingLoop = std::make_unique<rt::IoLoop>();
+    {
+        rt::PostedCall gone([] {});
+        pendingLoop->Post(gone);
+        pendingLoop->Post(gone);
+    }
+    pendingLoop.reset();
 }
 
 // A loop that waits long for a timer on a manual clock runs it as soon as a

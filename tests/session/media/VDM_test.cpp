@@ -13,6 +13,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/MCT.h"
 #include "core/MP.h"
@@ -422,6 +424,60 @@ TEST(VideoPictureSize, KeyFramesOfEveryClipGiveTheirSize) {
         EXPECT_EQ(H264_GetPictureSize(static_cast<uint32_t>(truncated.size()), truncated.data(), &w, &h), 1);
         EXPECT_EQ(Jpeg_GetPictureSize(static_cast<uint32_t>(truncated.size()), truncated.data(), &w, &h), 1);
     }
+}
+
+// A baseline parameter set of the given size in macroblocks, escaped as an
+// encoder sends it: a 03 after two zero bytes wherever the next byte would
+// be 00-03. Large sizes code long runs of zero bits, so that escapes fall
+// inside the fields the size is read from.
+std::vector<uint8_t> EscapedSps(uint32_t mbsWide, uint32_t mbsHigh, int* escapes) {
+    std::vector<uint8_t> rbsp;
+    int bits = 0;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            if (bits % 8 == 0) rbsp.push_back(0);
+            rbsp.back() |= static_cast<uint8_t>(((v >> i) & 1u) << (7 - bits % 8));
+            ++bits;
+        }
+    };
+    auto ue = [&](uint32_t v) {
+        int zeros = 0;
+        while ((uint64_t{v} + 1) >> (zeros + 1)) ++zeros;
+        put(0, zeros);
+        put(v + 1, zeros + 1);
+    };
+    put(66, 8), put(0, 8), put(30, 8);  // profile, constraints, level
+    ue(0), ue(0), ue(0), ue(0), ue(1);  // id, frame_num bits, POC type 0 and its bits, references
+    put(0, 1);                          // gaps
+    ue(mbsWide - 1), ue(mbsHigh - 1);
+    put(1, 1), put(1, 1), put(0, 1);  // frame MBs only, direct 8x8, no cropping
+    put(1, 1);                        // stop bit
+    std::vector<uint8_t> nal{0, 0, 0, 1, 0x67};
+    int zeros = 0;
+    for (const uint8_t b : rbsp) {
+        if (zeros >= 2 && b <= 3) {
+            nal.push_back(3);
+            ++*escapes;
+            zeros = 0;
+        }
+        nal.push_back(b);
+        zeros = b == 0 ? zeros + 1 : 0;
+    }
+    for (const uint8_t b : {0, 0, 1, 0x68, 0xCE}) nal.push_back(b);
+    return nal;
+}
+
+TEST(VideoPictureSize, AParameterSetIsReadPastItsEscapes) {
+    int escapes = 0;
+    for (const auto& [wide, high] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {44, 36}, {1u << 16, 36}, {44, 1u << 16}, {(1u << 20) - 1, 1u << 18}, {3u << 14, 1u << 17}}) {
+        const auto nal = EscapedSps(wide, high, &escapes);
+        int w = 0, h = 0;
+        EXPECT_EQ(H264_GetPictureSize(static_cast<uint32_t>(nal.size()), nal.data(), &w, &h), 0) << wide;
+        EXPECT_EQ(w, static_cast<int>(wide * 16)) << wide << "x" << high;
+        EXPECT_EQ(h, static_cast<int>(high * 16)) << wide << "x" << high;
+    }
+    EXPECT_GT(escapes, 0);  // the table holds escaped sets
 }
 
 // The start codes are found wherever they sit: after near misses, after

@@ -703,19 +703,48 @@ void COD_ReleasePicture(int16_t slot) {
     if (s && s->kind == kCodDecoder && s->picture && !s->pending) av_frame_unref(s->picture);
 }
 
-bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
-    CodecSlot* s = SlotInUse(slot);
-    if (!s || !s->picture || !out || s->picture->width <= 0 || s->picture->height <= 0) return false;
-    const AVFrame* f = s->picture;
+struct CodHeldPicture {
+    AVFrame* frame = nullptr;
+    ~CodHeldPicture() { av_frame_free(&frame); }
+};
+
+namespace {
+
+// A picture converted to packed BGR24 at its own size into `out`, with the
+// converters `s` keeps.
+bool PictureToBgr(CodecSlot& s, const AVFrame* f, uint8_t* out) {
+    if (!f || !out || f->width <= 0 || f->height <= 0) return false;
     const int w = f->width, h = f->height;
     const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
     const bool narrow = w < kNarrowWidth;
-    if (narrow) s->narrow.resize(needed + kNarrowSlack);
-    uint8_t* to = narrow ? s->narrow.data() : out;
-    if (!ConvertSameSize(*s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h, 3))
+    if (narrow) s.narrow.resize(needed + kNarrowSlack);
+    uint8_t* to = narrow ? s.narrow.data() : out;
+    if (!ConvertSameSize(s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h, 3))
         return false;
     if (narrow) std::memcpy(out, to, needed);
     return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const CodHeldPicture> COD_HoldPicture(int16_t slot) {
+    const CodecSlot* s = SlotInUse(slot);
+    if (!s || !s->picture || !s->picture->buf[0] || s->picture->width <= 0 || s->picture->height <= 0)
+        return nullptr;
+    auto held = std::make_shared<CodHeldPicture>();
+    held->frame = av_frame_alloc();
+    if (!held->frame || av_frame_ref(held->frame, s->picture) < 0) return nullptr;
+    return held;
+}
+
+bool COD_HeldPictureToBgr(const CodHeldPicture& picture, uint8_t* out) {
+    // Converters of its own, made for the call: the picture's decoder may be
+    // converting its next one on another thread meanwhile.
+    CodecSlot scratch;
+    const bool converted = PictureToBgr(scratch, picture.frame, out);
+    scratch.scaler.Free();
+    scratch.lastRows.Free();
+    return converted;
 }
 
 void COD_SetReducedDecoding(int16_t slot, bool allowed) {

@@ -199,7 +199,8 @@ void CloseAfterPicture(VdmDecoder& d) {
 }
 
 BfcKeptPicture TapKeep(const void* context) {
-    std::shared_ptr<const CodHeldPicture> held = COD_HoldPicture(static_cast<const VdmDecoder*>(context)->handle);
+    std::shared_ptr<const CodHeldPicture> held =
+        COD_HoldPicture(static_cast<const VdmDecoder*>(context)->handle);
     if (!held) return {};
     return [held = std::move(held)](uint8_t* out) { return COD_HeldPictureToBgr(*held, out); };
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +29,55 @@ constexpr int kMaxClasses = 6;
 constexpr int kServiceEntries = 256;
 constexpr auto kQuitRetryInterval = std::chrono::milliseconds(100);
 
+// A function attached to a module and called on a sender's thread once the
+// module's mutex is let go. The function and its context are set and taken
+// under the mutex (a call takes them together); the count of calls under
+// way is left without it, so a call costs the sender no second lock round,
+// and a detach waits for the calls it replaced outside the mutex.
+template <class Fn>
+struct Attachment {
+    std::atomic<Fn> fn{nullptr};  // set under the mutex; read without it only as a hint
+    void* context = nullptr;      // under the mutex
+    std::atomic<int> users{0};    // calls under way
+};
+
+// A call of an attachment, taken under the module's mutex.
+template <class Fn>
+struct AttachedCall {
+    std::atomic<int>* users = nullptr;
+    Fn fn = nullptr;
+    void* context = nullptr;
+
+    explicit operator bool() const { return fn != nullptr; }
+    // Ends the call: a detach waiting for it may go on.
+    void Leave() {
+        if (!users) return;
+        if (users->fetch_sub(1) == 1) users->notify_all();
+        users = nullptr;
+    }
+};
+
+// Under the module's mutex.
+template <class Fn>
+AttachedCall<Fn> TakeCall(Attachment<Fn>& a) {
+    const Fn fn = a.fn.load(std::memory_order_relaxed);
+    if (!fn) return {};
+    a.users.fetch_add(1);
+    return {&a.users, fn, a.context};
+}
+
+// Under the module's mutex `lk`, which it lets go: sets the attachment, or
+// with nullptr clears it and returns once no call of the one it replaced is
+// under way on another thread.
+template <class Fn>
+void SetAttachment(Attachment<Fn>& a, Fn fn, void* context, std::unique_lock<rt::Mutex>& lk) {
+    a.context = fn ? context : nullptr;
+    a.fn.store(fn, std::memory_order_relaxed);
+    lk.unlock();
+    if (fn) return;
+    for (int n; (n = a.users.load()) != 0;) a.users.wait(n);
+}
+
 struct MctModuleSlot {
     // Guarded by the module's mutex (registration and release take the
     // module list lock first, then this mutex).
@@ -41,10 +89,8 @@ struct MctModuleSlot {
     uint32_t generation = 0;
     uintptr_t owner = 0;
     rt::Semaphore* event = nullptr;
-    void (*hook)(void*) = nullptr;
-    void* hookContext = nullptr;
-    int hookUsers = 0;                     // hook calls under way (outside the mutex)
-    std::condition_variable_any hookIdle;  // signalled when hookUsers drops to 0
+    Attachment<void (*)(void*)> hook;
+    Attachment<MctSink> sink;
     uint16_t write = 0;
     uint16_t read = 0;
     bool running = false;  // module thread
@@ -221,25 +267,35 @@ void SignalEvent(MctModuleSlot& s) {
     if (s.event) s.event->Release();
 }
 
+using HookCall = AttachedCall<void (*)(void*)>;
+using SinkCall = AttachedCall<MctSink>;
+
 // The module's hook, taken under the slot's mutex and called once it is let
 // go (the hook may take the module's messages); a detach waits for it.
-struct HookCall {
-    MctModuleSlot* slot = nullptr;
-    void (*fn)(void*) = nullptr;
-    void* context = nullptr;
-};
-
-HookCall TakeHook(MctModuleSlot& s) {
-    if (!s.hook) return {};
-    ++s.hookUsers;
-    return {&s, s.hook, s.hookContext};
+void RunHook(HookCall& h) {
+    if (!h) return;
+    h.fn(h.context);
+    h.Leave();
 }
 
-void RunHook(const HookCall& h) {
-    if (!h.fn) return;
-    h.fn(h.context);
-    std::lock_guard lk(h.slot->mutex);
-    if (--h.slot->hookUsers == 0) h.slot->hookIdle.notify_all();
+// Hands a message to the module's sink instead of its queue → MCT_OK when
+// the sink took it. The payload is the sender's own bytes when it has them
+// (`payload`), else the message's blocks, copied whole when they chain.
+uint8_t Deliver(SinkCall& sink, const MctMessage& m, const void* payload, uint32_t length) {
+    std::vector<uint8_t> whole;
+    if (!payload && m.parameter) {
+        length = m.parameter->length;
+        if (!m.parameter->next) {
+            payload = m.parameter->data;
+        } else {
+            whole.resize(length);
+            CopyOut(m.parameter, whole.data(), F().cfg.chainBlockSize);
+            payload = whole.data();
+        }
+    }
+    const bool taken = sink.fn(sink.context, m.id, m.sender, payload, length);
+    sink.Leave();
+    return taken ? MCT_OK : MCT_FAILED;
 }
 
 // A direct post of `m` to module `dest`: MCT_OK, the queue then holding the
@@ -253,18 +309,32 @@ void RunHook(const HookCall& h) {
 uint8_t Post(MctModuleSlot& s, uint16_t dest, const MctMessage& m) {
     uint8_t result = MCT_FAILED;
     HookCall hook;
+    SinkCall sink;
     {
         std::lock_guard lk(s.mutex);
         if (s.type == 0) return MCT_FAILED;
-        MctMessage& q = s.queue[s.write];
-        if (q.id == 0) {
-            q = m;
-            q.destination = dest;
-            s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
-            result = MCT_OK;
+        sink = TakeCall(s.sink);
+        if (!sink) {
+            MctMessage& q = s.queue[s.write];
+            if (q.id == 0) {
+                q = m;
+                q.destination = dest;
+                s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
+                result = MCT_OK;
+            }
+            SignalEvent(s);
+            hook = TakeCall(s.hook);
         }
-        SignalEvent(s);
-        hook = TakeHook(s);
+    }
+    if (sink) {
+        // A sink attached since the sender looked: the message goes to it
+        // all the same, and its reference is dropped here once taken.
+        result = Deliver(sink, m, nullptr, 0);
+        if (result == MCT_OK) {
+            MctMessage copy = m;
+            MCT_FreeParameter(&copy);
+        }
+        return result;
     }
     s.wake.Release();
     RunHook(hook);
@@ -299,7 +369,7 @@ void ForceQuit(Framework& f, uint16_t module) {
             s.write = (s.write + 1) % MCT_QUEUE_LENGTH;
         }
         SignalEvent(s);
-        hook = TakeHook(s);
+        hook = TakeCall(s.hook);
     }
     s.wake.Release();
     RunHook(hook);
@@ -438,8 +508,10 @@ uint8_t MCT_Create() {
                 s.id = s.type = s.flags = 0;
                 s.owner = 0;
                 s.event = nullptr;
-                s.hook = nullptr;
-                s.hookContext = nullptr;
+                s.hook.fn = nullptr;
+                s.hook.context = nullptr;
+                s.sink.fn = nullptr;
+                s.sink.context = nullptr;
                 s.write = s.read = 0;
                 s.running = false;
             }
@@ -515,8 +587,10 @@ uint16_t MCT_RegisterModule(uint16_t type, uint16_t flags, uintptr_t owner, MctM
             s.flags = flags;
             s.write = s.read = 0;
             s.event = nullptr;
-            s.hook = nullptr;
-            s.hookContext = nullptr;
+            s.hook.fn = nullptr;
+            s.hook.context = nullptr;
+            s.sink.fn = nullptr;
+            s.sink.context = nullptr;
             s.queue[0] = {};
             // Not drained: a thread still waiting on the slot's previous
             // module must wake to see that its module is gone.
@@ -591,18 +665,26 @@ uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event) {
     return MCT_OK;
 }
 
-uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context) {
+namespace {
+template <class Fn>
+uint8_t Attach(uint16_t id, Attachment<Fn> MctModuleSlot::*which, Fn fn, void* context) {
     if (!ValidId(id)) return MCT_FAILED;
     MctModuleSlot& s = F().slots[id];
     std::unique_lock ml(F().moduleListLock);
     std::unique_lock l2(s.mutex);
     if (s.type == 0) return MCT_FAILED;
-    s.hook = hook;
-    s.hookContext = hook ? context : nullptr;
     ml.unlock();
-    // A detach returns once no sender is still inside the hook it replaced.
-    if (!hook) s.hookIdle.wait(l2, [&s] { return s.hookUsers == 0; });
+    SetAttachment(s.*which, fn, context, l2);
     return MCT_OK;
+}
+}  // namespace
+
+uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context) {
+    return Attach(id, &MctModuleSlot::hook, hook, context);
+}
+
+uint8_t MCT_SetModuleSink(uint16_t id, MctSink sink, void* context) {
+    return Attach(id, &MctModuleSlot::sink, sink, context);
 }
 
 // ---------------------------------------------------------------- messages
@@ -613,8 +695,22 @@ uint8_t MCT_SendMessage(uint16_t sender, uint16_t messageId, uint16_t value, uin
     if (messageId == 0 || !f.running.load()) return MCT_FAILED;
     if (destination != 0 && !ValidId(destination)) return MCT_FAILED;
     MctMessage m{nullptr, messageId, value, sender, destination, spareA, spareB};
+    if (payload && length > 0 && length > MCT_MAX_PAYLOAD) return MCT_FAILED;
+    if (destination != 0 && f.slots[destination].sink.fn.load(std::memory_order_relaxed)) {
+        // A module served by a sink takes the sender's bytes as they are: no
+        // payload block, queue slot or receive.
+        MctModuleSlot& s = f.slots[destination];
+        SinkCall sink;
+        {
+            std::lock_guard lk(s.mutex);
+            if (s.type == 0) return MCT_FAILED;
+            sink = TakeCall(s.sink);
+        }
+        const bool bytes = payload && length > 0;
+        if (sink) return Deliver(sink, m, bytes ? payload : nullptr, bytes ? length : 0);
+        // Detached meanwhile: queued as for any module.
+    }
     if (payload && length > 0) {
-        if (length > MCT_MAX_PAYLOAD) return MCT_FAILED;
         m.parameter = AllocPayload(f, payload, length);
         if (!m.parameter) return MCT_FAILED;
     }

@@ -125,11 +125,26 @@ uint8_t MCT_SetModuleEvent(uint16_t id, rt::Semaphore* event);
 // module's messages; it must be short. Detaching (nullptr) waits for hook
 // calls under way on other threads: never detach from inside the hook.
 uint8_t MCT_SetModuleHook(uint16_t id, void (*hook)(void*), void* context);
+// A function that takes a module's messages on their senders' threads
+// instead of its queue: (context, message id, sender, payload, payload
+// length); the payload is valid during the call only. True when it took the
+// message (the send answers MCT_OK), false when it refused it.
+using MctSink = bool (*)(void* context, uint16_t id, uint16_t sender, const void* payload, uint32_t length);
+// Attaches a sink (nullptr detaches it): while one is attached, a message
+// sent to the module is neither copied into the framework's payload blocks
+// nor queued, but handed to the sink once the module's lock is let go; what
+// was queued before stays queued for the caller to take. For a module whose
+// server keeps its own list (an event loop's pump): a message then costs its
+// sender one lock round of the module. Sinks run on several senders'
+// threads at once. Detaching waits for sink calls under way on other
+// threads: never detach from inside the sink.
+uint8_t MCT_SetModuleSink(uint16_t id, MctSink sink, void* context);
 
 // Sends a message; the payload is copied and the caller keeps its buffer.
-// → MCT_OK when queued; MCT_FAILED when refused: id 0, payload longer than
-// MCT_MAX_PAYLOAD, no payload memory, destination outside 1..255 or not
-// registered, full queue (the receiver is woken all the same), full ring.
+// → MCT_OK when queued (or taken by the module's sink); MCT_FAILED when
+// refused: id 0, payload longer than MCT_MAX_PAYLOAD, no payload memory,
+// destination outside 1..255 or not registered, full queue (the receiver is
+// woken all the same), full ring, a sink that refused it.
 // Destination 0 goes to the dispatcher, which discards it (nothing
 // subscribes in this system) unless it is MCT_MSG_QUIT. The sender keeps
 // the processor: the receiver is woken, never handed the processor (which

@@ -159,6 +159,7 @@ int DefSendWriterMessages(FrameCache* c) {
 const FrameCacheHooks kDefaultHooks = {
     DefPosition, DefFill,          DefCommit,        DefRelease,           DefNotifyReaders,
     DefRecycle,  DefReaderMessage, DefWriterMessage, DefSendReaderMessage, DefSendWriterMessages,
+    nullptr,
 };
 
 // ---- helpers ----------------------------------------------------------------

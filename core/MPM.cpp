@@ -64,17 +64,53 @@ struct UnitPool {
         return TakeMany(1, &t, state) == 1 ? t : nullptr;
     }
     // Takes up to `count` units into `out`, in the order of the free list,
-    // then units never used; returns how many. The list's head is relinked
-    // once for all of them.
+    // then units never used; returns how many.
     uint32_t TakeMany(uint32_t count, T** out, uint32_t state) {
+        return TakeUnits(
+            count, state,
+            [&](T* t, uint32_t n) {
+                t->next = nullptr;
+                t->prev = nullptr;
+                out[n] = t;
+            },
+            [&](T* made, uint32_t n) { out[n] = made; });
+    }
+    // Takes up to `count` units as TakeMany does (the same ones, in the same
+    // order), left linked to each other in that order: the free list links
+    // them so already, so only its ends are cut (the first's link back is
+    // null as the head's always is, the last's link on is cleared).
+    // Returns how many, the first in `*first` and the last in `*last`.
+    uint32_t TakeChain(uint32_t count, uint32_t state, T** first, T** last) {
+        T* const start = head;  // the first one taken when the list has any
+        T* end = nullptr;
+        *first = nullptr;
+        const uint32_t n = TakeUnits(
+            count, state, [&](T* t, uint32_t) { end = t; },
+            [&](T* made, uint32_t) {
+                made->prev = end;
+                (end ? end->next : *first) = made;
+                end = made;
+            });
+        if (start && n) *first = start;
+        if (end) end->next = nullptr;
+        *last = end;
+        return n;
+    }
+    bool Owns(const T* t) const { return t >= lo && t < hi; }
+
+private:
+    // Takes up to `count` units, in the order of the free list, then units
+    // never used, each marked with `state`: `listed(unit, i)` for a unit off
+    // the list (its links as the list left them), `made(unit, i)` for one
+    // made now. The list's head is relinked once for all of them.
+    template <class Listed, class Made>
+    [[gnu::always_inline]] uint32_t TakeUnits(uint32_t count, uint32_t state, Listed listed, Made made) {
         uint32_t n = 0;
         T* t = head;
         for (; n < count && t; ++n) {
             T* following = mpm_Following(t);
-            t->next = nullptr;
-            t->prev = nullptr;
             t->state = state;
-            out[n] = t;
+            listed(t, n);
             t = following;
         }
         head = t;
@@ -83,17 +119,14 @@ struct UnitPool {
         else
             tail = nullptr;
         for (; n < count; ++n) {
-            T* made = units.MakeNext([this](T& u, uint32_t i) { SetUp(u, i); });
-            if (!made) break;
-            made->state = state;
-            out[n] = made;
+            T* u = units.MakeNext([this](T& v, uint32_t i) { SetUp(v, i); });
+            if (!u) break;
+            u->state = state;
+            made(u, n);
         }
         freeCount -= n;
         return n;
     }
-    bool Owns(const T* t) const { return t >= lo && t < hi; }
-
-private:
     void SetUp(T& u, uint32_t i) {
         if constexpr (std::is_same_v<T, MediaBlock>) {
             u.data = area + std::size_t(i) * capacity;
@@ -140,8 +173,11 @@ struct MediaCache : mp_list::DLink<> {
     int audioCache = 0;
     int videoCache = 0;
     uint32_t videoNodes = 0;
-    // Counted by the writing session under its own lock and cleared by any
-    // session's release under another: atomic, though only counts.
+    // Counted by the commit hooks under their frame cache's lock (the audio
+    // counts under the audio cache's, the video counts under the video
+    // cache's) and cleared under the same locks while the caches are in use:
+    // plain additions, where a locked one for each count cost every frame two
+    // atomic instructions. Atomic only for the clears of a cache not in use.
     std::atomic<uint32_t> audioEntries{0}, videoFrames{0}, audioBytes{0}, videoBytes{0};
     rt::TimeOfDay writerStart{};
     int64_t writerStartCount = 0;
@@ -380,6 +416,15 @@ uint32_t UsableBytes(const MediaBlock* b) {
     return ClampOutside(b);
 }
 
+// Adds to a count that only its frame cache's lock holder changes.
+void AddCount(std::atomic<uint32_t>& count, uint32_t n) {
+    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
+MediaCache* MediaCacheOf(const FrameSession* s) {
+    return static_cast<MediaCache*>(s->cache->hooks.user);
+}
+
 void SubtractCount(uint32_t& count, uint32_t n) {
     count = count > n ? count - n : 0;
 }
@@ -396,10 +441,16 @@ void* MediaFill(FrameNode* n, void* bufferIn, uint32_t length) {
 }
 
 void AudioCommit(FrameSession* s, FrameNode* n) {
-    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer), [](MediaBlock* b) {
+    uint32_t bytes = 0;
+    uint32_t blocks = ForEachChained(g_mpm->audio, static_cast<MediaBlock*>(n->buffer), [&](MediaBlock* b) {
         ClampUsed(b);
         b->state = MPM_AUDIO_COMMITTED;
+        bytes += b->used;
     });
+    if (MediaCache* mc = MediaCacheOf(s)) {
+        AddCount(mc->audioEntries, 1);
+        AddCount(mc->audioBytes, bytes);
+    }
     n->resCount = 1;
     n->subResCount = blocks;
     SubtractCount(s->resCount, 1);
@@ -460,6 +511,11 @@ bool FreeReadyBefore(FrameCache* c, FrameNode* until) {
 
 void VideoCommit(FrameSession* s, FrameNode* n) {
     VideoFrameRecord* f = FrameOf(n);
+    if (MediaCache* mc = MediaCacheOf(s); mc && f) {
+        // The bytes the writer gave, as it committed them.
+        AddCount(mc->videoFrames, 1);
+        AddCount(mc->videoBytes, f->totalBytes);
+    }
     bool clamped = false;
     uint32_t blocks = ForEachChained(g_mpm->video, f ? f->firstBlock : nullptr, [&](MediaBlock* b) {
         clamped |= ClampUsed(b);
@@ -579,8 +635,9 @@ int mpm_SendAudioReaderMsg_CallBack(FrameSession* s) {
 }
 constexpr auto mpm_SendVideoReaderMsg_CallBack = mpm_SendAudioReaderMsg_CallBack;
 
-void InstallHooks(int audioCacheId, int videoCacheId) {
+void InstallHooks(MediaCache* mc, int audioCacheId, int videoCacheId) {
     FrameCacheHooks audio = mp_DefaultHooks();
+    audio.user = mc;
     audio.fill = MediaFill;
     audio.commit = AudioCommit;
     audio.release = AudioRelease;
@@ -589,6 +646,7 @@ void InstallHooks(int audioCacheId, int videoCacheId) {
     audio.sendReaderMessage = mpm_SendAudioReaderMsg_CallBack;
     audio.sendWriterMessages = AudioSendWriterMessages;
     FrameCacheHooks video = mp_DefaultHooks();
+    video.user = mc;
     video.position = VideoPosition;
     video.fill = MediaFill;
     video.commit = VideoCommit;
@@ -625,6 +683,22 @@ MediaSession* GetMediaSession(int id) {
 void ClearStatistics(MediaCache* mc) {
     for (auto* count : {&mc->audioEntries, &mc->videoFrames, &mc->audioBytes, &mc->videoBytes})
         count->store(0, std::memory_order_relaxed);
+    mc->writerStart = {};
+    mc->writerStartCount = 0;
+}
+
+// The same for a cache in use: each half's counts under its cache's lock,
+// so that no commit adds to a count read before the clear.
+void ClearStatisticsInUse(MediaCache* mc) {
+    auto clear = [](int cacheId, std::atomic<uint32_t>& units, std::atomic<uint32_t>& bytes) {
+        FrameCache* c = mp_GetCache(cacheId);
+        if (!c) return;
+        auto lk = mp_CacheLock(c);
+        units.store(0, std::memory_order_relaxed);
+        bytes.store(0, std::memory_order_relaxed);
+    };
+    clear(mc->audioCache, mc->audioEntries, mc->audioBytes);
+    clear(mc->videoCache, mc->videoFrames, mc->videoBytes);
     mc->writerStart = {};
     mc->writerStartCount = 0;
 }
@@ -677,7 +751,7 @@ int mpm_RegisterSession(int kind, int mediaCacheId, uint16_t notifyModule, int o
     }
     ms->cache = mc;
     if (rwKind == MP_WRITER) {
-        ClearStatistics(mc);
+        ClearStatisticsInUse(mc);
         mc->writerStart = rt::GetClock().Now();
         mc->writerStartCount = rt::GetClock().Monotonic().count();
     }
@@ -706,7 +780,7 @@ int mpm_UnregisterSession(int kind, int mediaSessionId) {
         if (result == 0) ms->videoSession = 0;
     }
     if (!ms->audioSession && !ms->videoSession) {
-        if (MediaCache* mc = ms->cache) ClearStatistics(mc);
+        if (MediaCache* mc = ms->cache) ClearStatisticsInUse(mc);
         FreeSessionRecord(ms);
     }
     return result;
@@ -798,6 +872,35 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
     return 0;
 }
 
+// The blocks a writer takes with a frame record: listed into `list`
+// (unchained), or, with no list, chained to the record in the order taken.
+struct FrameBlocks {
+    uint32_t count;
+    MediaBlock** list;
+    MediaBlock* first = nullptr;
+    MediaBlock* last = nullptr;
+    uint32_t n = 0;
+
+    // Under the media lock.
+    void Take(UnitPool<MediaBlock>& pool) {
+        n = list ? pool.TakeMany(count, list, MPM_VIDEO_TAKEN)
+                 : pool.TakeChain(count, MPM_VIDEO_TAKEN, &first, &last);
+    }
+    void GiveBack(UnitPool<MediaBlock>& pool) {
+        if (list) {
+            GiveBackTaken(pool, MPM_VIDEO_TAKEN, list, n);
+            return;
+        }
+        std::lock_guard ml(g_mpm->mediaLock);
+        ReturnChainLocked(pool, first, MPM_VIDEO_TAKEN, MPM_VIDEO_TAKEN);
+    }
+    void Chain(VideoFrameRecord* f) const {
+        if (list) return;
+        f->firstBlock = first;
+        f->blockCount = n;
+    }
+};
+
 // A writer takes a frame record and its node, and up to `count` blocks for
 // it, with one lock round of its cache. With a free node the take cannot
 // fail, so the record and the blocks come out of the pools in one round of
@@ -806,9 +909,8 @@ int WriterTakeBlocks(UnitPool<MediaBlock>& pool, uint32_t state, int frameSessio
 // gives back only the record, as a take of a record alone did. The order the
 // pools hand units out in is the same either way: the record, then the
 // blocks, each from the head of its free list. With no block free the writer
-// waits for blocks (`*taken` 0) as for MPM_GetVideoBuffers.
-int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count, MediaBlock** blocks,
-                    uint32_t* taken) {
+// waits for blocks (none taken) as for MPM_GetVideoBuffers.
+int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, FrameBlocks& blocks) {
     FrameSession* s = mp_GetSession(frameSessionId);
     if (!s) return -1;
     const auto lk = mp_LockOwned(s);
@@ -816,12 +918,12 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     FrameCache* const c = s->cache;
     const bool nodeFree = !c->freeList.Empty();
     auto& pool = g_mpm->video;
+    const uint32_t count = blocks.count;
     VideoFrameRecord* f = nullptr;
-    uint32_t n = 0;
     {
         std::lock_guard ml(g_mpm->mediaLock);
         f = g_mpm->frames.Take(MPM_FRAME_TAKEN);
-        if (f && nodeFree) n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        if (f && nodeFree && count > 0) blocks.Take(pool);
     }
     if (!f) {
         c->hooks.writerMessage(c, s, 1);
@@ -833,27 +935,27 @@ int WriterTakeFrame(int frameSessionId, VideoFrameRecord** frame, uint32_t count
     if (r != MP_OK && r != MP_OVERWRITTEN) {
         // Without a free node no block was taken yet; with one the take
         // cannot fail, but blocks it took must never be lost if it does.
-        if (n > 0) GiveBackTaken(pool, MPM_VIDEO_TAKEN, blocks, n);
+        if (blocks.n > 0) blocks.GiveBack(pool);
         ReturnFrame(f);
         return r < 0 ? r : 1;
     }
     if (!nodeFree && count > 0) {
         std::lock_guard ml(g_mpm->mediaLock);
-        n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+        blocks.Take(pool);
     }
-    if (n == 0 && count > 0) {
+    if (blocks.n == 0 && count > 0) {
         // Waiting first, then looking again: a block given back meanwhile
         // is not missed.
         c->hooks.writerMessage(c, s, 2);
         {
             std::lock_guard ml(g_mpm->mediaLock);
-            n = pool.TakeMany(count, blocks, MPM_VIDEO_TAKEN);
+            blocks.Take(pool);
         }
-        if (n > 0) mp_LeaveQueue(s);
+        if (blocks.n > 0) mp_LeaveQueue(s);
     }
-    s->subResCount += n;
+    s->subResCount += blocks.n;
+    blocks.Chain(f);
     *frame = f;
-    if (taken) *taken = n;
     return 0;
 }
 
@@ -965,7 +1067,7 @@ int MPM_Create_Media_Cache(int audioNodes, int videoNodes) {
     mc->audioCache = a;
     mc->videoCache = v;
     mc->videoNodes = static_cast<uint32_t>(videoNodes);
-    InstallHooks(a, v);
+    InstallHooks(mc, a, v);
     g_mpm->reservedVideoNodes += static_cast<uint32_t>(videoNodes);
     return static_cast<int>(mc->id);
 }
@@ -1065,20 +1167,13 @@ int MPM_RetAudioBuffer(int mediaSessionId, AudioBlock* block) {
             std::lock_guard lk(g_mpm->mediaLock);
             if (!g_mpm->audio.Owns(block) || block->state != MPM_AUDIO_TAKEN) return -1;
         }
-        // Counted before the commit: from then on a reader may free it.
-        uint32_t bytes = 0;
-        ForEachChained(g_mpm->audio, block, [&](MediaBlock* b) { bytes += UsableBytes(b); });
-        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
+        // The commit hook counts the entry and its bytes.
         uint32_t length = 0;
         void* buffer = block;
         const int r = MP_TryLockMemory(ms->audioSession, &length, &buffer);
         if (r != MP_OK && r != MP_OVERWRITTEN) return r;
         const int c = MP_UnLockMemory(ms->audioSession, block);
-        if (c != MP_OK) return c;
-        if (!mc) return 0;
-        mc->audioEntries.fetch_add(1, std::memory_order_relaxed);
-        mc->audioBytes.fetch_add(bytes, std::memory_order_relaxed);
-        return 0;
+        return c == MP_OK ? 0 : c;
     });
 }
 
@@ -1129,7 +1224,8 @@ int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame) {
             if (r == MP_OK) *frame = static_cast<VideoFrameRecord*>(buffer);
             return r;
         }
-        return WriterTakeFrame(ms->videoSession, frame, 0, nullptr, nullptr);
+        FrameBlocks none{0, nullptr};
+        return WriterTakeFrame(ms->videoSession, frame, none);
     });
 }
 
@@ -1139,23 +1235,31 @@ int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint3
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !taken || (count > 0 && !blocks) || ms->state != kSessionWriter || !ms->videoSession)
             return -1;
-        return WriterTakeFrame(ms->videoSession, frame, count, blocks, taken);
+        FrameBlocks listed{count, blocks};
+        const int r = WriterTakeFrame(ms->videoSession, frame, listed);
+        if (r == 0) *taken = listed.n;
+        return r;
+    });
+}
+
+int MPM_GetVideoFrameChain(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** last) {
+    if (last) *last = nullptr;
+    return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
+        if (!frame || !last || ms->state != kSessionWriter || !ms->videoSession) return -1;
+        FrameBlocks chained{count, nullptr};
+        const int r = WriterTakeFrame(ms->videoSession, frame, chained);
+        if (r == 0) *last = chained.last;
+        return r;
     });
 }
 
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame) {
     return WithMediaSession(mediaSessionId, [&](MediaSession* ms) {
         if (!frame || !ms->videoSession) return -1;
-        // Read before the commit: from then on a reader may free the frame.
-        const uint32_t bytes = frame->totalBytes;
-        MediaCache* const mc = ms->cache;  // read first: an unregistration may follow the commit
+        // A writer's commit: the commit hook counts the frame and its bytes.
         const int r = MP_UnLockMemory(ms->videoSession, frame);
         if (ms->state == kSessionReader) return ReaderReleaseOk(r) ? 0 : r;
-        if (r != MP_OK) return r;
-        if (!mc) return 0;
-        mc->videoFrames.fetch_add(1, std::memory_order_relaxed);
-        mc->videoBytes.fetch_add(bytes, std::memory_order_relaxed);
-        return 0;
+        return r;
     });
 }
 

@@ -146,6 +146,13 @@ int MPM_RetVideoBuffer(int mediaSessionId, VideoBlock* block);
 // error.
 int MPM_GetVideoFrameBuffers(int mediaSessionId, VideoFrameRecord** frame, uint32_t count,
                              VideoBlock** blocks, uint32_t* taken);
+// Writer: as MPM_GetVideoFrameBuffers (the same blocks, in the same order),
+// with the blocks chained to the frame instead of listed: its first block
+// and block count are set, each block's next and prev link it to the ones
+// taken before and after it, and the last is `*last` (nullptr with none).
+// A receiver of whole frames so gets a chain ready to fill, without a walk
+// of its own that links the blocks again.
+int MPM_GetVideoFrameChain(int mediaSessionId, VideoFrameRecord** frame, uint32_t count, VideoBlock** last);
 int MPM_GetVideoFrame(int mediaSessionId, VideoFrameRecord** frame);
 int MPM_RetVideoFrame(int mediaSessionId, VideoFrameRecord* frame);
 int MPM_RetVideoEmptyFrame(int mediaSessionId, VideoFrameRecord* frame);

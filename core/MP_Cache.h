@@ -87,6 +87,9 @@ struct FrameCacheHooks {
     void (*writerMessage)(FrameCache* c, FrameSession* s, int type);
     int (*sendReaderMessage)(FrameSession* s);
     int (*sendWriterMessages)(FrameCache* c);
+    // The installing module's own record of the cache, for its hooks (null
+    // with the default hooks).
+    void* user;
 };
 
 struct FrameCache : mp_list::DLink<> {

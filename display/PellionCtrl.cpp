@@ -745,11 +745,17 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     const int dx = int(t.dx()), dy = int(t.dy());
     const QRect target(r.left + dx, r.top + dy, r.Width(), r.Height());
     if (!surface->rect().contains(target)) return false;
-    const QRegion whole(target);
-    if (const QRegion system = engine->systemClip(); !system.isEmpty() && system.intersected(whole) != whole)
-        return false;
-    if (painter.hasClipping() && painter.clipRegion().translated(dx, dy).intersected(whole) != whole)
-        return false;
+    // A repaint's system clip is mostly one rectangle: checked as one,
+    // without the regions' allocations, every tile every picture.
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty() && !(system.rectCount() == 1 && system.boundingRect().contains(target))) {
+        const QRegion whole(target);
+        if (system.intersected(whole) != whole) return false;
+    }
+    if (painter.hasClipping()) {
+        const QRegion whole(target);
+        if (painter.clipRegion().translated(dx, dy).intersected(whole) != whole) return false;
+    }
     // The memory the paint engine draws into: bits() could make the image
     // take a copy of it first, which the engine would never see.
     const int bpl = int(surface->bytesPerLine());
@@ -757,6 +763,8 @@ bool CPellionCtrl::PaintHeldPicture(QPainter& painter, const Rect& r) {
     uint8_t* const at = pixels + size_t(target.y()) * bpl + size_t(target.x()) * 4;
     if (m_nFramePixel == 4 && target.width() == m_nFrameWidth && target.height() == m_nFrameHeight)
         CopyRowsToSurface(at, bpl, HeldPixels(), HeldStride(), size_t(m_nFrameWidth) * 4, m_nFrameHeight);
+    else if (m_nFramePixel == 4 && target.width() == m_nFrameWidth + 1 && target.height() == m_nFrameHeight)
+        CopyRowsWidenedToSurface(at, bpl, HeldPixels(), HeldStride(), m_nFrameWidth, m_nFrameHeight);
     else
         ResizePicture(at, target.width(), target.height(), 4, bpl, HeldPixels(), m_nFrameWidth,
                       m_nFrameHeight, m_nFramePixel, HeldStride());

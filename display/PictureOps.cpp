@@ -314,6 +314,16 @@ int ResizePicture(uint8_t* pDst, int dw, int dh, int dpx, const uint8_t* pSrc, i
     return ResizePicture(pDst, dw, dh, dpx, PaddedStride(dw, dpx), pSrc, sw, sh, spx, PaddedStride(sw, spx));
 }
 
+namespace {
+
+// Behind each row, with `widen`, its last 4-byte pixel once more.
+inline void WidenRow(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int y) {
+    std::memcpy(dst + size_t(y) * size_t(dstStride) + rowBytes,
+                src + size_t(y) * size_t(srcStride) + rowBytes - 4, 4);
+}
+
+}  // namespace
+
 #if defined(__x86_64__)
 namespace {
 
@@ -337,8 +347,8 @@ RowLeft StartRow(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
     return r;
 }
 
-void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
-                    int rows) {
+void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int rows,
+                    bool widen) {
     for (int y = 0; y < rows; ++y) {
         RowLeft r = StartRow<16>(dst, dstStride, src, srcStride, rowBytes, y);
         for (; r.n >= 64; r.Step()) {
@@ -352,6 +362,7 @@ void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStri
             _mm_stream_si128(reinterpret_cast<__m128i*>(r.d + 48), e);
         }
         r.Finish();
+        if (widen) WidenRow(dst, dstStride, src, srcStride, rowBytes, y);
     }
 }
 
@@ -359,7 +370,7 @@ void StreamRowsSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStri
 // the processor's write-combining buffers fuller while it waits on the
 // picture's lines (another processor wrote them).
 __attribute__((target("avx2"))) void StreamRowsAvx2(uint8_t* dst, int dstStride, const uint8_t* src,
-                                                    int srcStride, size_t rowBytes, int rows) {
+                                                    int srcStride, size_t rowBytes, int rows, bool widen) {
     for (int y = 0; y < rows; ++y) {
         RowLeft r = StartRow<32>(dst, dstStride, src, srcStride, rowBytes, y);
         for (; r.n >= 64; r.Step()) {
@@ -369,26 +380,44 @@ __attribute__((target("avx2"))) void StreamRowsAvx2(uint8_t* dst, int dstStride,
             _mm256_stream_si256(reinterpret_cast<__m256i*>(r.d + 32), b);
         }
         r.Finish();
+        if (widen) WidenRow(dst, dstStride, src, srcStride, rowBytes, y);
     }
 }
 
 }  // namespace
 #endif
 
-void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
-                       int rows) {
+namespace {
+
+void StreamRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes, int rows,
+                bool widen) {
     if (!dst || !src || rows < 1) return;
 #if defined(__x86_64__)
     if (kHasAvx2)
-        StreamRowsAvx2(dst, dstStride, src, srcStride, rowBytes, rows);
+        StreamRowsAvx2(dst, dstStride, src, srcStride, rowBytes, rows, widen);
     else
-        StreamRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
+        StreamRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows, widen);
     // The streamed lines reach memory before anything reads the surface.
     _mm_sfence();
 #else
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
         std::memcpy(dst + size_t(y) * size_t(dstStride), src + size_t(y) * size_t(srcStride), rowBytes);
+        if (widen) WidenRow(dst, dstStride, src, srcStride, rowBytes, y);
+    }
 #endif
+}
+
+}  // namespace
+
+void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
+                       int rows) {
+    StreamRows(dst, dstStride, src, srcStride, rowBytes, rows, false);
+}
+
+void CopyRowsWidenedToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int pixels,
+                              int rows) {
+    if (pixels < 1) return;
+    StreamRows(dst, dstStride, src, srcStride, size_t(pixels) * 4, rows, true);
 }
 
 }  // namespace pellion

@@ -49,5 +49,11 @@ int ResizePicture(uint8_t* pDst, int nDstWidth, int nDstHeight, int nDstPixelSiz
 // caches full of lines nothing here reads again.
 void CopyRowsToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, size_t rowBytes,
                        int rows);
+// The same for rows of `pixels` 4-byte pixels shown one column wider, the
+// last pixel of each taken twice: what ResizePicture gives for one column
+// more at the same height, as a copy instead of a pixel-by-pixel resize (a
+// tile whose picture is decoded at an even width one short of its fit).
+void CopyRowsWidenedToSurface(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int pixels,
+                              int rows);
 
 }  // namespace pellion

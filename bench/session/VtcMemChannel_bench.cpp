@@ -129,6 +129,26 @@ bool WriteFrame(int writer, bool key) {
     return MPM_RetVideoFrame(writer, f) == 0;
 }
 
+// As the receiving end takes and fills a frame: the record with its blocks
+// chained to it in one call, each block marked with the bytes it is to
+// receive and the frame's first word (the bytes themselves are the kernel's
+// copies, counted apart), then committed.
+bool ReceiveFrame(int receiver, bool key) {
+    VideoFrameRecord* f = nullptr;
+    VideoBlock* last = nullptr;
+    if (MPM_GetVideoFrameChain(receiver, &f, kBlocksPerFrame, &last) != 0 || f->blockCount != kBlocksPerFrame)
+        return false;
+    f->frameType = key ? MPM_KEY_FRAME : 0;
+    f->totalBytes = kFrameBytes;
+    uint32_t done = 0;
+    for (VideoBlock* b = f->firstBlock; b; b = mpm_Following(b)) {
+        b->used = std::min(b->capacity, kFrameBytes - done);
+        b->mediaWord[0] = 1;
+        done += b->used;
+    }
+    return MPM_RetVideoFrame(receiver, f) == 0;
+}
+
 // Memory for the bytes a side copies, starting on a page as the session's
 // block areas do (their own mapping). The heap placed such buffers 16 bytes
 // off a cache line, and the kernel's copies into and out of them were up to
@@ -411,7 +431,7 @@ struct Session {
         MPM_InitMemPoolMedia(256, kVideoBlocks, 512);
         VTCMEM_Init(&loop, 1, 1, notify);
         // The caches' messages go to the memory channels on the poll
-        // thread: their sender takes them off the module's queue and wakes
+        // thread: their sender hands them into the pump's list and wakes
         // it, as the transport's requests do.
         pump = std::make_unique<ModulePump>(
             loop, notify, sizeof(uint32_t), [](uint16_t id, uint16_t, std::span<const uint8_t> payload) {
@@ -540,7 +560,7 @@ struct CachesAlone {
         while (MPM_GetVideoFrame(sender, &f) == 0 && f) {
             // As the receiving end: a frame record and the frame's blocks
             // in one call, marked filled and committed.
-            if (!WriteFrame(receiver, f->frameType == MPM_KEY_FRAME)) return false;
+            if (!ReceiveFrame(receiver, f->frameType == MPM_KEY_FRAME)) return false;
             MPM_RetVideoFrame(sender, f);
             ++moved;
         }

@@ -1,7 +1,7 @@
 #include "player/engine/COD.h"
 
 #include "platform/rt/HeapTrim.h"
-#include "player/engine/PlaneShrink.h"
+#include "player/engine/PictureConvert.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,46 +24,6 @@ extern "C" {
 
 namespace {
 
-// Same-size conversion keeps every pixel; a scaled one averages.
-constexpr int kSameSizeFlags = SWS_X;
-constexpr int kScaledFlags = SWS_BILINEAR;
-// The converters write packed pixels in blocks of up to 16 (48 bytes); a
-// picture at least that wide takes what is written past a row in the next
-// row (converted after it) or in the exact conversion of its last rows.
-constexpr int kNarrowWidth = 16;
-constexpr std::size_t kNarrowSlack = 64;
-// Rows converted at a time where they are converted with room behind them
-// (even: whole chroma rows).
-constexpr int kBandRows = 32;
-
-// A converter and what it was set up for. The library's own cache of a
-// converter compares what it is asked for with what the converter holds
-// after its set-up, which for the full-range formats a JPEG decoder gives
-// (and the JPEG encoder takes) is another format: it would set the
-// converter up anew for every picture, at 30 to 90 microseconds each from
-// 176 x 144 to D1, a quarter of a small JPEG picture's decoding.
-struct KeptConverter {
-    SwsContext* context = nullptr;
-    std::array<int, 7> made{};
-    uint64_t setUps = 0;
-
-    SwsContext* For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
-                    AVPixelFormat to, int flags) {
-        const std::array<int, 7> asked{fromWidth, fromHeight, from, toWidth, toHeight, to, flags};
-        if (context && asked == made) return context;
-        sws_freeContext(context);
-        context = sws_getContext(fromWidth, fromHeight, from, toWidth, toHeight, to, flags, nullptr, nullptr,
-                                 nullptr);
-        made = asked;
-        ++setUps;
-        return context;
-    }
-    void Free() {
-        sws_freeContext(context);
-        context = nullptr;
-    }
-};
-
 struct CodecSlot {
     const AVCodec* codec = nullptr;
     bool lowDelay = false;
@@ -71,11 +31,7 @@ struct CodecSlot {
     AVFrame* picture = nullptr;
     AVFrame* incoming = nullptr;  // receives; a picture moves from it to `picture`
     AVPacket* packet = nullptr;
-    KeptConverter scaler;
-    KeptConverter lastRows;       // a picture's last rows, converted exactly
-    cod::PlaneShrinker shrinker;  // for shrunk 4:2:0 pictures
-    std::vector<uint8_t> narrow;  // a narrow picture's conversion, with room behind it
-    std::vector<uint8_t> roomy;   // a band of rows with room behind each (ConvertSameSize)
+    cod::PictureConverter convert;  // the JPEG encoder's converter is its scaler
     // The coded frame with zeroed padding behind it, in a reference-counted
     // buffer the decoder takes its own reference to instead of copying the
     // frame into a buffer it allocates; reused once the decoder has let go.
@@ -126,11 +82,7 @@ void FreeDecoder(CodecSlot& s) {
 // What a slot keeps to take coded frames and convert its pictures.
 void FreeConversions(CodecSlot& s) {
     av_buffer_unref(&s.input);
-    s.scaler.Free();
-    s.lastRows.Free();
-    s.shrinker = cod::PlaneShrinker{};
-    std::vector<uint8_t>().swap(s.narrow);
-    std::vector<uint8_t>().swap(s.roomy);
+    s.convert.Free();
 }
 
 void FreeSlot(CodecSlot& s) {
@@ -319,95 +271,6 @@ void KeepDecoderHeaps() {
         mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     });
-}
-
-// The packed format of 3- or 4-byte pixels: blue, green, red (and 255).
-AVPixelFormat PackedFormat(int pixelSize) {
-    return pixelSize == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-}
-
-bool ConvertScaled(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, int fromWidth,
-                   int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h, int px) {
-    SwsContext* scaler = s.scaler.For(fromWidth, fromHeight, format, w, h, PackedFormat(px), kScaledFlags);
-    if (!scaler) return false;
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    const int strides[4] = {w * px, 0, 0, 0};
-    sws_scale(scaler, from, fromStrides, 0, fromHeight, planes, strides);
-    return true;
-}
-
-// The rows of `from` (planar YUV, `d` its format) from row `first` on (even:
-// a whole chroma row starts there).
-void RowsFrom(const uint8_t* const* from, const int* fromStrides, const AVPixFmtDescriptor* d, int first,
-              const uint8_t* rows[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
-        rows[i] = from[i] ? from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i] : nullptr;
-    }
-}
-
-// Converts a picture at the output size to rows of exactly w × px bytes.
-// The library's fast code for planar YUV to packed pixels takes an even
-// number of rows only (an odd one falls back to code five times as slow),
-// writes up to 24 bytes past each row when the width is no multiple of 16
-// (past the buffer on the last row), leaves an odd width's last column
-// unconverted, and where a row's block of 8 pixels rounded up would pass
-// the row's stride it stops a block short: with rows packed, a width 2 to 6
-// past a multiple of 16 keeps its last 2 to 6 columns unconverted (whatever
-// the buffer held: a strip of old pixels along a tile's right edge). So: an
-// odd width goes through the exact general code whole; otherwise the fast
-// code converts the even rows, straight into `out` when the width is a
-// multiple of 16, else a band of rows at a time into rows with room behind
-// them that are then copied packed (a band, not the whole picture: every
-// decoder keeps this buffer; the last band's room takes what is written
-// past the last row too); and the exact code an odd height's last row, so
-// a picture of even size needs one converter (each holds some 100 kB of
-// tables, and every decoder of a tile keeps its own).
-bool ConvertSameSize(CodecSlot& s, const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
-                     uint8_t* out, int w, int h, int px) {
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
-    int tail = h;
-    if (planarYuv && w % 2 == 0) tail = h % 2;
-    const int lead = h - tail;
-    if (lead < 2) tail = h;
-    const int strides[4] = {w * px, 0, 0, 0};
-    if (tail < h && w % 16 == 0) {
-        SwsContext* scaler = s.scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
-        if (!scaler) return false;
-        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-        sws_scale(scaler, from, fromStrides, 0, lead, planes, strides);
-    } else if (tail < h) {
-        // Every band as tall (one converter): the last one starts early
-        // enough to end at `lead`, converting a few rows twice.
-        const int band = std::min(lead, kBandRows);
-        SwsContext* scaler = s.scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
-        if (!scaler) return false;
-        const int roomy = ((w + 15) & ~15) * px + kNarrowSlack;
-        s.roomy.resize(static_cast<std::size_t>(band) * roomy);
-        uint8_t* planes[4] = {s.roomy.data(), nullptr, nullptr, nullptr};
-        const int bandStrides[4] = {roomy, 0, 0, 0};
-        for (int first = 0; first < lead; first += band) {
-            const int at = std::min(first, lead - band);
-            const uint8_t* rows[4];
-            RowsFrom(from, fromStrides, d, at, rows);
-            sws_scale(scaler, rows, fromStrides, 0, band, planes, bandStrides);
-            for (int y = 0; y < band; ++y)
-                std::memcpy(out + static_cast<std::ptrdiff_t>(at + y) * w * px,
-                            s.roomy.data() + static_cast<std::ptrdiff_t>(y) * roomy,
-                            static_cast<std::size_t>(w) * px);
-        }
-    }
-    if (tail == 0) return true;
-    const int first = h - tail;  // even: a whole chroma row starts there
-    SwsContext* lastRows =
-        s.lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
-    if (!lastRows) return false;
-    const uint8_t* rows[4];
-    RowsFrom(from, fromStrides, d, first, rows);
-    uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
-    sws_scale(lastRows, rows, fromStrides, 0, tail, planes, strides);
-    return true;
 }
 
 // Takes the first free slot and readies it with `setup`, under the module
@@ -627,34 +490,10 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
         return report(COD_OUTPUT_TOO_SMALL);
     }
     s->pending = false;
-    // A shrunk 4:2:0 picture has its planes shrunk first (halved, then
-    // filtered), then converted at the small size: the library's scaled
-    // conversion to packed pixels costs three times its same-size one.
-    const auto format = static_cast<AVPixelFormat>(f->format);
-    const uint8_t* const* from = f->data;
-    const int* fromStrides = f->linesize;
-    int fromWidth = f->width, fromHeight = f->height;
-    if (scaled && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
-        s->shrinker.Shrink(f->data, f->linesize, f->width, f->height, w, h)) {
-        from = s->shrinker.Planes();
-        fromStrides = s->shrinker.Strides();
-        fromWidth = w;
-        fromHeight = h;
-    }
-    // The library's converters write whole blocks of pixels: a picture
-    // narrower than one block (a damaged or hostile stream's, or a tiny
-    // wanted size) is converted where the bytes past its rows do no harm,
-    // then copied.
-    const bool narrow = w < kNarrowWidth;
-    if (narrow) s->narrow.resize(static_cast<std::size_t>(needed) + kNarrowSlack);
-    uint8_t* to = narrow ? s->narrow.data() : out;
-    const bool resized = fromWidth != w || fromHeight != h;
-    if (resized ? !ConvertScaled(*s, from, fromStrides, fromWidth, fromHeight, format, to, w, h, px)
-                : !ConvertSameSize(*s, from, fromStrides, format, to, w, h, px)) {
+    if (!s->convert.ToPacked(*f, out, w, h, px)) {
         w = h = 0;
         return report(COD_DECODE_FAILED);
     }
-    if (narrow) std::memcpy(out, to, static_cast<std::size_t>(needed));
     return report(COD_DECODED);
 }
 
@@ -708,25 +547,6 @@ struct CodHeldPicture {
     ~CodHeldPicture() { av_frame_free(&frame); }
 };
 
-namespace {
-
-// A picture converted to packed BGR24 at its own size into `out`, with the
-// converters `s` keeps.
-bool PictureToBgr(CodecSlot& s, const AVFrame* f, uint8_t* out) {
-    if (!f || !out || f->width <= 0 || f->height <= 0) return false;
-    const int w = f->width, h = f->height;
-    const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
-    const bool narrow = w < kNarrowWidth;
-    if (narrow) s.narrow.resize(needed + kNarrowSlack);
-    uint8_t* to = narrow ? s.narrow.data() : out;
-    if (!ConvertSameSize(s, f->data, f->linesize, static_cast<AVPixelFormat>(f->format), to, w, h, 3))
-        return false;
-    if (narrow) std::memcpy(out, to, needed);
-    return true;
-}
-
-}  // namespace
-
 std::shared_ptr<const CodHeldPicture> COD_HoldPicture(int16_t slot) {
     const CodecSlot* s = SlotInUse(slot);
     if (!s || !s->picture || !s->picture->buf[0] || s->picture->width <= 0 || s->picture->height <= 0)
@@ -738,12 +558,13 @@ std::shared_ptr<const CodHeldPicture> COD_HoldPicture(int16_t slot) {
 }
 
 bool COD_HeldPictureToBgr(const CodHeldPicture& picture, uint8_t* out) {
-    // Converters of its own, made for the call: the picture's decoder may be
+    const AVFrame* f = picture.frame;
+    if (!f || !out || f->width <= 0 || f->height <= 0) return false;
+    // A converter of its own, made for the call: the picture's decoder may be
     // converting its next one on another thread meanwhile.
-    CodecSlot scratch;
-    const bool converted = PictureToBgr(scratch, picture.frame, out);
-    scratch.scaler.Free();
-    scratch.lastRows.Free();
+    cod::PictureConverter scratch;
+    const bool converted = scratch.ToPacked(*f, out, f->width, f->height, 3);
+    scratch.Free();
     return converted;
 }
 
@@ -872,10 +693,10 @@ bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int
     if (length < 0 || static_cast<std::size_t>(length) < bytes) return false;
     // The converter may read a little past the last row: the picture is
     // converted from a copy with room behind it.
-    s->bgrInput.resize(bytes + kNarrowSlack);
+    s->bgrInput.resize(bytes + cod::kConverterSlack);
     std::memcpy(s->bgrInput.data(), bgr, bytes);
-    SwsContext* scaler =
-        s->scaler.For(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUVJ422P, kSameSizeFlags);
+    SwsContext* scaler = s->convert.scaler.For(width, height, AV_PIX_FMT_BGR24, width, height,
+                                               AV_PIX_FMT_YUVJ422P, cod::kSameSizeFlags);
     if (!scaler || av_frame_make_writable(s->picture) < 0) return false;
     const uint8_t* from[4] = {s->bgrInput.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 3, 0, 0, 0};
@@ -952,7 +773,7 @@ uint64_t COD_InputAllocations(int16_t slot) {
 
 uint64_t COD_ConverterSetUps(int16_t slot) {
     const CodecSlot* s = SlotInUse(slot);
-    return s ? s->scaler.setUps + s->lastRows.setUps : 0;
+    return s ? s->convert.scaler.setUps + s->convert.lastRows.setUps : 0;
 }
 
 int COD_UserCount() {

@@ -310,6 +310,19 @@ void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int wid
     p.pixels.assign(static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(height), 0);
 }
 
+// The decoded picture is often out of the caches by the time it is shrunk
+// (a worker decodes several streams in turn, and a 1080p picture is larger
+// than a processor's own cache): the source rows the halving reads four
+// halved rows ahead are asked for while it works on these, so that their
+// lines are on their way instead of each row waiting on its own.
+void PlaneShrinker::PrefetchSource(const Level& l, int row) const {
+    const int rows = l.down ? 2 : 1;
+    for (int k = 0; k < rows && row + k < l.fromHeight; ++k) {
+        const uint8_t* p = m_source + static_cast<std::ptrdiff_t>(row + k) * m_sourceStride;
+        for (int x = 0; x < l.fromWidth; x += 64) __builtin_prefetch(p + x);
+    }
+}
+
 const uint8_t* PlaneShrinker::HalvedRow(int level, int row) {
     if (level == 0) return m_source + static_cast<std::ptrdiff_t>(row) * m_sourceStride;
     Level& l = m_levels[static_cast<std::size_t>(level - 1)];
@@ -323,6 +336,7 @@ const uint8_t* PlaneShrinker::HalvedRow(int level, int row) {
     const uint8_t* b = l.down ? HalvedRow(level - 1, std::min(from + 1, l.fromHeight - 1)) : a;
     HalveRow(out, a, b, l.fromWidth, l.across);
     l.held[slot] = row;
+    if (level == 1) PrefetchSource(l, from + (l.down ? 8 : 4));
     return out;
 }
 

@@ -85,6 +85,7 @@ private:
     };
     // Row `row` of the plane halved `level` times (0: the source plane).
     const uint8_t* HalvedRow(int level, int row);
+    void PrefetchSource(const Level& l, int row) const;
     void Prepare(Plane& p, int sourceWidth, int sourceHeight, int width, int height);
     void ShrinkPlane(Plane& p, int level);
 

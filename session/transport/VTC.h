@@ -3,8 +3,9 @@
 // Other modules use it only by posting requests (VtcMessages.h) to its
 // module id and receiving its events. It owns an I/O loop run by one thread,
 // "VTCPollEvent": it runs every socket completion and timer; a request's
-// sender takes it off the module's queue into the transport's own list and
-// wakes the thread, which carries the requests out in arrival order. Start and stop are reference
+// sender hands it straight into the transport's own list (the module's
+// sink) and wakes the thread, which carries the requests out in arrival
+// order. Start and stop are reference
 // counted: the first VTC_Init builds everything, the last VTC_Shutdown
 // takes it down again (every session closed without events).
 #pragma once

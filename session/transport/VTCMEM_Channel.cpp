@@ -217,14 +217,34 @@ rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uin
         headBytes = ch->batchHeads[ch->batchUnits];
     }
     ch->pieces.push_back({const_cast<uint8_t*>(headBytes), head});
+    // The blocks' bytes go in as runs of blocks that lie back to back (a
+    // frame's blocks mostly make one): a block that starts where the run
+    // ends only moves its end, and a run is added once it ends.
     uint32_t total = head;
+    uint8_t* runStart = nullptr;
+    uint8_t* runEnd = nullptr;
+    auto addRun = [&] {
+        for (uint8_t* at = runStart; at < runEnd;) {
+            const uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(runEnd - at, UINT32_MAX));
+            AppendPiece(ch->pieces, at, length);
+            total += length;
+            at += length;
+        }
+    };
+    const uint32_t most = maxBlocks ? maxBlocks : UINT32_MAX;
     uint32_t counted = 0;
-    for (MediaBlock* b = first; b && (maxBlocks == 0 || counted < maxBlocks);
-         b = mpm_Following(b), ++counted) {
-        if (b->used == 0 || !b->dataStart) continue;
-        AppendPiece(ch->pieces, b->dataStart, b->used);
-        total += b->used;
+    for (MediaBlock* b = first; b && most > counted; b = mpm_Following(b), ++counted) {
+        uint8_t* const start = b->dataStart;
+        if (start == runEnd && start) {
+            runEnd += b->used;
+            continue;
+        }
+        if (b->used == 0 || !start) continue;
+        addRun();
+        runStart = start;
+        runEnd = start + b->used;
     }
+    addRun();
     ch->batchBytes += total;
     if (batch) {
         ch->batchFrames[ch->batchUnits] = ch->frame;

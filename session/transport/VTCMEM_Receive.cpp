@@ -59,16 +59,16 @@ void ReceiveIntoBlock(MemChannel* ch, MediaBlock* b, uint32_t total) {
     PostReceive(c, b->dataStart, ch->pieceWant);
 }
 
-void VideoTakeBlocks(MemChannel* ch, VideoBlock* const* first, uint32_t firstTaken);
+void VideoTakeBlocks(MemChannel* ch, VideoBlock* chained);
 
-// Takes a frame record with the first blocks the frame needs in one call.
+// Takes a frame record with the first blocks the frame needs in one call,
+// chained to it.
 void VideoTakeFrame(MemChannel* ch) {
     VideoFrameRecord* f = nullptr;
-    VideoBlock* got[kBlockBatch];
-    uint32_t taken = 0;
+    VideoBlock* last = nullptr;
     const uint32_t want = std::min<uint32_t>(
         kBlockBatch, (ch->vrec.totalBytes + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
-    const int r = MPM_GetVideoFrameBuffers(ch->sessionId, &f, want, got, &taken);
+    const int r = MPM_GetVideoFrameChain(ch->sessionId, &f, want, &last);
     if (r == 1) {
         ch->progress = PWaitFrame;
         return;
@@ -82,17 +82,15 @@ void VideoTakeFrame(MemChannel* ch) {
     f->mediaWord[7] = ch->vrec.laterWords[1];
     f->frameType = ch->vrec.frameType;
     f->totalBytes = ch->vrec.totalBytes;
-    f->blockCount = 0;
-    f->firstBlock = nullptr;
     ch->frame = f;
-    ch->block = nullptr;
+    ch->block = last;
     ch->received = 0;
     ch->progress = PReceiving;
-    if (want > 0 && taken == 0) {
+    if (want > 0 && f->blockCount == 0) {
         ch->progress = PWaitVideoBlock;  // the take armed the message for free blocks
         return;
     }
-    VideoTakeBlocks(ch, got, taken);
+    VideoTakeBlocks(ch, f->firstBlock);
 }
 
 // Takes the blocks that the rest of the frame needs (as many as the pool
@@ -103,51 +101,59 @@ void VideoTakeFrame(MemChannel* ch) {
 // its blocks), and the reads then fill the rooms without walking the
 // blocks again.
 void VideoTakeBlock(MemChannel* ch) {
-    VideoTakeBlocks(ch, nullptr, 0);
+    VideoTakeBlocks(ch, nullptr);
 }
 
-// As VideoTakeBlock, with the `firstTaken` blocks at `first` taken already
-// (with the frame record) and chained first.
-void VideoTakeBlocks(MemChannel* ch, VideoBlock* const* first, uint32_t firstTaken) {
+// As VideoTakeBlock, with the blocks from `chained` on (to `ch->block`)
+// taken already with the frame record and chained to it. A block comes out
+// of the pool with its data start at its area and nothing else to clear, so
+// each gets only the bytes it is to receive and the frame's first word; the
+// rooms are gathered as runs of blocks that lie back to back.
+void VideoTakeBlocks(MemChannel* ch, VideoBlock* chained) {
     MemConnection* c = ch->connection;
+    VideoFrameRecord* const f = ch->frame;
     const uint32_t rest = ch->vrec.totalBytes - ch->received;
+    const uint32_t word = ch->vrec.firstBlockWord;
     uint32_t room = 0;
     ch->frameRooms.clear();
+    uint8_t* run = nullptr;  // the run of rooms being gathered, to its end
+    uint8_t* runEnd = nullptr;
     VideoBlock* batch[kBlockBatch];
-    VideoBlock* const* got = first;
-    for (uint32_t taken = firstTaken; room < rest; taken = 0) {
-        // Blocks are taken in batches: one lock round for many blocks.
-        if (taken == 0) {
-            got = batch;
+    for (VideoBlock* b = chained; room < rest; b = nullptr) {
+        // More blocks are taken in batches (one lock round for many) and
+        // chained on behind the frame's last.
+        if (!b) {
             const uint32_t want = std::min<uint32_t>(
                 kBlockBatch, (rest - room + MPM_VIDEO_BLOCK_BYTES - 1) / MPM_VIDEO_BLOCK_BYTES);
+            uint32_t taken = 0;
             const int r = MPM_GetVideoBuffers(ch->sessionId, want, batch, &taken);
             if (r == 1) break;
             if (r != 0 || taken == 0) {
                 Malformed(c, ch, "no video block");
                 return;
             }
-        }
-        for (uint32_t i = 0; i < taken; ++i) {
-            VideoBlock* b = got[i];
-            const uint32_t bytes = std::min(b->capacity, rest - room);
-            b->dataStart = b->data;
-            b->used = bytes;
-            b->next = b->prev = nullptr;
-            b->mediaWord[0] = ch->vrec.firstBlockWord;
-            b->mediaByte[kLastBlockByte] = 0;
-            if (!ch->frame->firstBlock) {
-                ch->frame->firstBlock = b;
-            } else {
-                ch->block->next = b;
-                b->prev = ch->block;
+            for (uint32_t i = 0; i < taken; ++i) {
+                batch[i]->prev = i ? batch[i - 1] : ch->block;
+                batch[i]->next = i + 1 < taken ? batch[i + 1] : nullptr;
             }
-            ch->block = b;  // the last block taken
-            ++ch->frame->blockCount;
-            AppendPiece(ch->frameRooms, b->data, bytes);
+            (ch->block ? ch->block->next : f->firstBlock) = batch[0];
+            ch->block = batch[taken - 1];
+            f->blockCount += taken;
+            b = batch[0];
+        }
+        for (; b; b = mpm_Following(b)) {
+            const uint32_t bytes = std::min(b->capacity, rest - room);
+            b->used = bytes;
+            b->mediaWord[0] = word;
+            if (runEnd != b->data) {
+                AppendPiece(ch->frameRooms, run, static_cast<uint32_t>(runEnd - run));
+                run = runEnd = b->data;
+            }
+            runEnd += bytes;
             room += bytes;
         }
     }
+    AppendPiece(ch->frameRooms, run, static_cast<uint32_t>(runEnd - run));
     if (room == 0) {
         ch->progress = PWaitVideoBlock;
         return;

@@ -1,19 +1,20 @@
-// Serves a framework module's queue on an I/O loop's own thread: the sender
-// of a message takes it off the module's queue at once (the module's queue
-// is short and the loop thread may be busy with its sockets) into the
-// pump's own list, and wakes the loop, which hands each message to `serve`
-// in arrival order. A message crosses one thread (sender -> loop thread)
-// instead of two (sender -> a thread waiting on the module -> loop thread),
-// which a video stream pays once per frame.
+// Serves a framework module's messages on an I/O loop's own thread: the
+// sender of a message hands it straight into the pump's own list (the
+// module's sink: no payload block, queue slot or receive, and the loop
+// thread may be busy with its sockets) and wakes the loop, which hands each
+// message to `serve` in arrival order. A message crosses one thread (sender
+// -> loop thread) instead of two (sender -> a thread waiting on the module
+// -> loop thread), which a video stream pays once per frame. The lists keep
+// their memory from turn to turn: a message costs no allocation.
 //
 // Start() attaches to the module (and takes what was queued before);
-// Stop() detaches, after which no new turn is posted. Destroy the pump only
-// once the loop no longer runs its posted functions.
+// Stop() detaches, after which no new turn is posted and messages stay in
+// the module's queue. Destroy the pump only once the loop no longer runs its
+// posted functions.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -38,23 +39,31 @@ public:
     void Stop();
 
 private:
-    struct Taken {
-        uint16_t id;
-        uint16_t sender;
-        std::vector<uint8_t> payload;
+    // Messages in arrival order, their payloads side by side in one buffer.
+    struct List {
+        struct Entry {
+            uint16_t id, sender;
+            uint32_t at, length;  // of the payload in `bytes`
+        };
+        std::vector<Entry> entries;
+        std::vector<uint8_t> bytes;
+        void Add(uint16_t id, uint16_t sender, const void* payload, uint32_t length);
+        void Clear();
     };
 
-    static void OnQueued(void* self);
-    void Take();
+    static bool OnMessage(void* self, uint16_t id, uint16_t sender, const void* payload, uint32_t length);
+    // Under m_mutex: what the module's queue holds, into m_taken.
+    void TakeQueued();
     void PostTurn();
     void Turn();
 
     rt::IoLoop& m_loop;
     const uint16_t m_module;
     Serve m_serve;
-    std::mutex m_mutex;             // taking off the module's queue, m_taken
-    std::vector<uint8_t> m_buffer;  // under m_mutex
-    std::deque<Taken> m_taken;      // under m_mutex, oldest first
+    std::mutex m_mutex;             // m_taken, and taking off the module's queue
+    std::vector<uint8_t> m_buffer;  // under m_mutex: a queued message's payload
+    List m_taken;                   // under m_mutex
+    List m_serving;                 // the loop thread's: the turn's messages
     std::atomic<bool> m_running{false}, m_posted{false};
 };
 

@@ -393,6 +393,99 @@ TEST_F(Mct, UnregisteringFreesQueuedPayloads) {
     EXPECT_EQ(FreeCounts(), before);
 }
 
+// What a sink was handed, and on which thread.
+struct Sunk {
+    uint16_t id, sender;
+    std::vector<uint8_t> payload;
+    std::thread::id thread;
+    bool operator==(const Sunk&) const = default;
+};
+
+bool RecordSunk(void* to, uint16_t id, uint16_t sender, const void* payload, uint32_t length) {
+    if (id == 0x1977) return false;  // the one the sink refuses
+    const auto* p = static_cast<const uint8_t*>(payload);
+    static_cast<std::vector<Sunk>*>(to)->push_back(
+        {id, sender, std::vector<uint8_t>(p, p + length), std::this_thread::get_id()});
+    return true;
+}
+
+// While a sink is attached the module's messages go to it on the sender's
+// thread, whole (a chained payload too) and without a payload block, and a
+// refusal fails the send; what was queued before stays queued, and after
+// the detach messages queue again.
+TEST_F(Mct, ASinkTakesMessagesOnTheSendersThreadInsteadOfTheQueue) {
+    ASSERT_EQ(Send(0x1901, Pattern(8, 1)), MCT_OK);
+    std::vector<Sunk> sunk;
+    ASSERT_EQ(MCT_SetModuleSink(b, RecordSunk, &sunk), MCT_OK);
+    const auto blocks = FreeCounts();
+    const auto small = Pattern(4, 2), chained = Pattern(5000, 3);
+    EXPECT_EQ(Send(0x1902, small), MCT_OK);
+    EXPECT_EQ(Send(0x1903, chained), MCT_OK);
+    EXPECT_EQ(MCT_SendMessage(a, 0x1904, 0, b, 0, 0, nullptr, 0), MCT_OK);
+    EXPECT_EQ(Send(0x1977, small), MCT_FAILED);
+    EXPECT_EQ(FreeCounts(), blocks);
+    const auto self = std::this_thread::get_id();
+    EXPECT_EQ(sunk, (std::vector<Sunk>{
+                        {0x1902, a, small, self}, {0x1903, a, chained, self}, {0x1904, a, {}, self}}));
+    EXPECT_EQ(MCT_QueuedCount(b), 1);
+
+    ASSERT_EQ(MCT_SetModuleSink(b, nullptr, nullptr), MCT_OK);
+    EXPECT_EQ(Send(0x1905, small), MCT_OK);
+    EXPECT_EQ(sunk.size(), 3u);
+    uint8_t buf[16];
+    uint16_t len = sizeof buf;
+    EXPECT_EQ(MCT_ReceiveMessage(b, &len, nullptr, buf), 0x1901);
+    len = sizeof buf;
+    EXPECT_EQ(MCT_ReceiveMessage(b, &len, nullptr, buf), 0x1905);
+    EXPECT_EQ(MCT_SetModuleSink(200, RecordSunk, &sunk), MCT_FAILED);  // not registered
+}
+
+// A detach of a hook or a sink returns only once a call of it under way on
+// another thread has ended, so its owner may then go.
+TEST_F(Mct, DetachingAHookOrASinkWaitsForACallUnderWay) {
+    struct Gate {
+        std::atomic<bool> inside{false}, open{false};
+        void Pass() {
+            inside = true;
+            while (!open) std::this_thread::yield();
+        }
+    };
+    for (const bool sink : {false, true}) {
+        SCOPED_TRACE(sink ? "sink" : "hook");
+        Gate gate;
+        if (sink)
+            ASSERT_EQ(MCT_SetModuleSink(
+                          b,
+                          [](void* g, uint16_t, uint16_t, const void*, uint32_t) {
+                              static_cast<Gate*>(g)->Pass();
+                              return true;
+                          },
+                          &gate),
+                      MCT_OK);
+        else
+            ASSERT_EQ(MCT_SetModuleHook(
+                          b, [](void* g) { static_cast<Gate*>(g)->Pass(); }, &gate),
+                      MCT_OK);
+        std::thread sender([&] { Send(0x1906, Pattern(4, 1)); });
+        while (!gate.inside) std::this_thread::yield();
+        std::atomic<bool> detached{false};
+        std::thread detacher([&] {
+            if (sink)
+                MCT_SetModuleSink(b, nullptr, nullptr);
+            else
+                MCT_SetModuleHook(b, nullptr, nullptr);
+            detached = true;
+        });
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(detached) << "returned with the call still under way";
+        gate.open = true;
+        detacher.join();
+        sender.join();
+        EXPECT_TRUE(detached);
+        MCT_DiscardMessages(b);
+    }
+}
+
 TEST(MctModuleThread, CallsBackWithIdValueSenderAndPayload) {
     ASSERT_EQ(MCT_SetProfile(MctProfile::Compact), MCT_OK);
     ASSERT_EQ(MCT_Create(), MCT_OK);

@@ -434,6 +434,114 @@ TEST_F(MediaPoolTest, AFrameTakenWithItsBlocksGetsWhatTheSeparateCallsWould) {
     ExpectPoolsFull();
 }
 
+// A frame taken with its blocks chained gets the very blocks, in the same
+// order, that the listed take gets from the same pool (given back ones
+// first, then ones never used; as many as there are; none and a wait when
+// the pool is empty), linked first to last, each as clean as a listed one,
+// and it goes through the cache and back to the pool as any frame.
+TEST_F(MediaPoolTest, AFrameTakenChainedGetsTheBlocksOfAListedTakeLinkedInOrder) {
+    struct Case {
+        const char* what;
+        uint32_t ask;
+        uint32_t taken;
+    };
+    for (const Case c :
+         {Case{"given back, then never used", 3, 3},
+          Case{"the pool runs short", kVideoBlocks + 4, kVideoBlocks - 1}, Case{"one block", 1, 1}}) {
+        SCOPED_TRACE(c.what);
+        // The same history in a fresh pool for each take: three blocks
+        // taken, the last and the first given back, the middle one kept.
+        auto take = [&](bool chained, std::vector<std::ptrdiff_t>& order) {
+            MPM_ReleaseMemPoolMedia();
+            ASSERT_EQ(MPM_InitMemPoolMedia(kAudioBlocks, kVideoBlocks, kFrames), 0);
+            const int cache = MPM_Create_Media_Cache(4, 4);
+            const int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 8, inbox_.module());
+            const int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+            VideoBlock* early[3] = {};
+            uint32_t n = 0;
+            ASSERT_EQ(MPM_GetVideoBuffers(w, 3, early, &n), 0);
+            ASSERT_EQ(MPM_RetVideoBuffer(w, early[2]), 0);
+            ASSERT_EQ(MPM_RetVideoBuffer(w, early[0]), 0);
+            VideoFrameRecord* f = nullptr;
+            std::vector<VideoBlock*> got(c.ask + 1);
+            if (!chained) {
+                ASSERT_EQ(MPM_GetVideoFrameBuffers(w, &f, c.ask, got.data(), &n), 0);
+                got.resize(n);
+                for (VideoBlock* b : got) ASSERT_EQ(MPM_RetVideoBuffer(w, b), 0);
+                ASSERT_EQ(MPM_RetVideoEmptyFrame(w, f), 0);
+            } else {
+                VideoBlock* last = nullptr;
+                EXPECT_EQ(MPM_GetVideoFrameChain(r, &f, c.ask, &last), -1) << "readers take no blocks";
+                EXPECT_EQ(MPM_GetVideoFrameChain(w, &f, c.ask, nullptr), -1);
+                ASSERT_EQ(MPM_GetVideoFrameChain(w, &f, c.ask, &last), 0);
+                got.clear();
+                VideoBlock* before = nullptr;
+                for (VideoBlock* b = f->firstBlock; b && got.size() <= c.ask; before = b, b = b->next) {
+                    EXPECT_EQ(b->prev, before);
+                    EXPECT_EQ(b->state, MPM_VIDEO_TAKEN);
+                    EXPECT_EQ(b->dataStart, b->data);
+                    EXPECT_EQ(b->used, 0u);
+                    got.push_back(b);
+                }
+                EXPECT_EQ(f->blockCount, got.size());
+                EXPECT_EQ(last, got.empty() ? nullptr : got.back());
+                // Filled and committed, read whole, and given back with the frame.
+                for (VideoBlock* b : got) b->used = 10;
+                f->totalBytes = 10 * f->blockCount;
+                f->frameType = MPM_KEY_FRAME;
+                ASSERT_EQ(MPM_RetVideoFrame(w, f), 0);
+                VideoFrameRecord* read = nullptr;
+                ASSERT_EQ(MPM_GetVideoFrame(r, &read), 0);
+                EXPECT_EQ(read, f);
+                ASSERT_EQ(MPM_RetVideoFrame(r, read), 0);
+            }
+            order.clear();
+            for (VideoBlock* b : got) order.push_back(b - early[0]);
+            ASSERT_EQ(MPM_RetVideoBuffer(w, early[1]), 0);
+            EXPECT_EQ(MPM_UnregisterSession(w), 0) << "the writer holds nothing";
+            EXPECT_EQ(MPM_UnregisterSession(r), 0);
+            EXPECT_EQ(mpm_DestroyCache(cache), 0);
+            ExpectPoolsFull();
+        };
+        std::vector<std::ptrdiff_t> listed, chained;
+        take(false, listed);
+        take(true, chained);
+        EXPECT_EQ(listed.size(), c.taken);
+        EXPECT_EQ(chained, listed);
+        inbox_.Take();
+    }
+}
+
+// With the pool empty the chained take gets the frame and no block, and the
+// writer waits for blocks as after a listed take that found none.
+TEST_F(MediaPoolTest, AFrameTakenChainedFromAnEmptyPoolWaitsForBlocks) {
+    const int cache = MPM_Create_Media_Cache(4, 4);
+    const int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 8, inbox_.module());
+    std::vector<VideoBlock*> all(kVideoBlocks);
+    uint32_t n = 0;
+    ASSERT_EQ(MPM_GetVideoBuffers(w, kVideoBlocks, all.data(), &n), 0);
+    ASSERT_EQ(n, uint32_t(kVideoBlocks));
+    VideoFrameRecord* f = nullptr;
+    VideoBlock* last = all[0];
+    ASSERT_EQ(MPM_GetVideoFrameChain(w, &f, 2, &last), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->firstBlock, nullptr);
+    EXPECT_EQ(f->blockCount, 0u);
+    EXPECT_EQ(last, nullptr);
+    EXPECT_TRUE(inbox_.Take().empty());
+    ASSERT_EQ(MPM_RetVideoBuffer(w, all[5]), 0);
+    EXPECT_EQ(inbox_.Take(), (Messages{{MPM_MSG_VIDEO_BLOCKS_FREE, 8}}));
+    for (VideoBlock* b : all) {
+        if (b != all[5]) {
+            ASSERT_EQ(MPM_RetVideoBuffer(w, b), 0);
+        }
+    }
+    ASSERT_EQ(MPM_RetVideoEmptyFrame(w, f), 0);
+    EXPECT_EQ(MPM_UnregisterSession(w), 0);
+    EXPECT_EQ(mpm_DestroyCache(cache), 0);
+    ExpectPoolsFull();
+}
+
 // Into a full cache: with a reader-priority reader at the oldest frame the
 // writer waits for room and takes no unit; with a writer-priority one the
 // oldest frame is overwritten first, so its block is the first one taken.

@@ -275,7 +275,8 @@ Bytes FourBytePixels(const Bytes& bgr) {
 // A held picture is scaled when painted, straight onto the window's
 // surface where it can be: the same pixels as through the tile picture, in
 // a window's backing store (moved by the tile's place, cut by the repainted
-// region) and on a plain image, enlarged, at its size and with margins.
+// region) and on a plain image, enlarged, at its size, one column wider
+// and with margins.
 TEST(PellionCtrl, AHeldPictureIsPaintedStraightOntoTheSurfaceAsThroughTheTilePicture) {
     struct Case {
         int tileW, tileH, picW, picH;
@@ -283,7 +284,10 @@ TEST(PellionCtrl, AHeldPictureIsPaintedStraightOntoTheSurfaceAsThroughTheTilePic
     } cases[] = {{480, 270, 320, 240, false},
                  {320, 240, 320, 240, false},
                  {480, 270, 320, 240, true},
-                 {242, 137, 176, 144, true}};
+                 {242, 137, 176, 144, true},
+                 // A picture decoded one column short of an odd fit, widened.
+                 {299, 204, 298, 204, false},
+                 {257, 100, 256, 100, false}};
     for (const Case& c : cases) {
         QWidget window;
         window.resize(c.tileW + 40, c.tileH + 30);

@@ -218,5 +218,27 @@ TEST(CopyRowsToSurface, GivesThePlainCopyAtAnyAlignmentAndLength) {
     }
 }
 
+// A picture one column narrower than where it is shown lands as the
+// nearest-neighbour resize puts it (its last column twice), at widths where
+// the resize's steps round either way, and nothing past the rows changes.
+TEST(CopyRowsToSurface, OneColumnWiderGivesTheResizedPicture) {
+    struct Case {
+        int pixels, rows;
+        size_t offset;
+    } cases[] = {{298, 3, 0}, {298, 2, 4}, {256, 2, 0}, {64, 3, 12}, {17, 2, 8}, {1, 2, 0}, {362, 2, 20}};
+    for (const Case& c : cases) {
+        const int srcStride = c.pixels * 4 + 12, dstStride = (c.pixels + 1) * 4 + 40;
+        Bytes src(size_t(srcStride) * size_t(c.rows));
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 13 + 5);
+        Bytes resized(c.offset + size_t(dstStride) * size_t(c.rows), 0xEE), copied = resized;
+        ASSERT_EQ(ResizePicture(resized.data() + c.offset, c.pixels + 1, c.rows, 4, dstStride, src.data(),
+                                c.pixels, c.rows, 4, srcStride),
+                  1);
+        CopyRowsWidenedToSurface(copied.data() + c.offset, dstStride, src.data(), srcStride, c.pixels,
+                                 c.rows);
+        EXPECT_EQ(copied, resized) << c.pixels << " at " << c.offset;
+    }
+}
+
 }  // namespace
 }  // namespace pellion

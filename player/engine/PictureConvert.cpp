@@ -1,0 +1,167 @@
+#include "player/engine/PictureConvert.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace cod {
+namespace {
+
+// The converters write packed pixels in blocks of up to 16 (48 bytes); a
+// picture at least that wide takes what is written past a row in the next
+// row (converted after it) or in the exact conversion of its last rows.
+constexpr int kNarrowWidth = 16;
+// Rows converted at a time where they are converted with room behind them
+// (even: whole chroma rows).
+constexpr int kBandRows = 32;
+
+// The packed format of 3- or 4-byte pixels: blue, green, red (and 255).
+AVPixelFormat PackedFormat(int pixelSize) {
+    return pixelSize == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+}
+
+// The rows of `from` (planar YUV, `d` its format) from row `first` on (even:
+// a whole chroma row starts there).
+void RowsFrom(const uint8_t* const* from, const int* fromStrides, const AVPixFmtDescriptor* d, int first,
+              const uint8_t* rows[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const int down = d && (i == 1 || i == 2) ? d->log2_chroma_h : 0;
+        rows[i] = from[i] ? from[i] + static_cast<std::ptrdiff_t>(first >> down) * fromStrides[i] : nullptr;
+    }
+}
+
+}  // namespace
+
+SwsContext* KeptConverter::For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
+                               AVPixelFormat to, int flags) {
+    const std::array<int, 7> asked{fromWidth, fromHeight, from, toWidth, toHeight, to, flags};
+    if (context && asked == made) return context;
+    sws_freeContext(context);
+    context =
+        sws_getContext(fromWidth, fromHeight, from, toWidth, toHeight, to, flags, nullptr, nullptr, nullptr);
+    made = asked;
+    ++setUps;
+    return context;
+}
+
+void KeptConverter::Free() {
+    sws_freeContext(context);
+    context = nullptr;
+}
+
+void PictureConverter::Free() {
+    scaler.Free();
+    lastRows.Free();
+    shrinker = PlaneShrinker{};
+    std::vector<uint8_t>().swap(narrow);
+    std::vector<uint8_t>().swap(roomy);
+}
+
+bool PictureConverter::Scaled(const uint8_t* const* from, const int* fromStrides, int fromWidth,
+                              int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h, int px) {
+    SwsContext* s = scaler.For(fromWidth, fromHeight, format, w, h, PackedFormat(px), kScaledFlags);
+    if (!s) return false;
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    const int strides[4] = {w * px, 0, 0, 0};
+    sws_scale(s, from, fromStrides, 0, fromHeight, planes, strides);
+    return true;
+}
+
+// Converts a picture at the output size to rows of exactly w × px bytes.
+// The library's fast code for planar YUV to packed pixels takes an even
+// number of rows only (an odd one falls back to code five times as slow),
+// writes up to 24 bytes past each row when the width is no multiple of 16
+// (past the buffer on the last row), leaves an odd width's last column
+// unconverted, and where a row's block of 8 pixels rounded up would pass
+// the row's stride it stops a block short: with rows packed, a width 2 to 6
+// past a multiple of 16 keeps its last 2 to 6 columns unconverted (whatever
+// the buffer held: a strip of old pixels along a tile's right edge). So: an
+// odd width goes through the exact general code whole; otherwise the fast
+// code converts the even rows, straight into `out` when the width is a
+// multiple of 16, else a band of rows at a time into rows with room behind
+// them that are then copied packed (a band, not the whole picture: every
+// decoder keeps this buffer; the last band's room takes what is written
+// past the last row too); and the exact code an odd height's last row, so
+// a picture of even size needs one converter (each holds some 100 kB of
+// tables, and every decoder of a tile keeps its own).
+bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
+                                uint8_t* out, int w, int h, int px) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+    int tail = h;
+    if (planarYuv && w % 2 == 0) tail = h % 2;
+    const int lead = h - tail;
+    if (lead < 2) tail = h;
+    const int strides[4] = {w * px, 0, 0, 0};
+    if (tail < h && w % 16 == 0) {
+        SwsContext* c = scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
+        if (!c) return false;
+        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+        sws_scale(c, from, fromStrides, 0, lead, planes, strides);
+    } else if (tail < h) {
+        // Every band as tall (one converter): the last one starts early
+        // enough to end at `lead`, converting a few rows twice.
+        const int band = std::min(lead, kBandRows);
+        SwsContext* c = scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
+        if (!c) return false;
+        const int room = ((w + 15) & ~15) * px + static_cast<int>(kConverterSlack);
+        roomy.resize(static_cast<std::size_t>(band) * room);
+        uint8_t* planes[4] = {roomy.data(), nullptr, nullptr, nullptr};
+        const int bandStrides[4] = {room, 0, 0, 0};
+        for (int first = 0; first < lead; first += band) {
+            const int at = std::min(first, lead - band);
+            const uint8_t* rows[4];
+            RowsFrom(from, fromStrides, d, at, rows);
+            sws_scale(c, rows, fromStrides, 0, band, planes, bandStrides);
+            for (int y = 0; y < band; ++y)
+                std::memcpy(out + static_cast<std::ptrdiff_t>(at + y) * w * px,
+                            roomy.data() + static_cast<std::ptrdiff_t>(y) * room,
+                            static_cast<std::size_t>(w) * px);
+        }
+    }
+    if (tail == 0) return true;
+    const int first = h - tail;  // even: a whole chroma row starts there
+    SwsContext* exact =
+        lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
+    if (!exact) return false;
+    const uint8_t* rows[4];
+    RowsFrom(from, fromStrides, d, first, rows);
+    uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
+    sws_scale(exact, rows, fromStrides, 0, tail, planes, strides);
+    return true;
+}
+
+bool PictureConverter::ToPacked(const AVFrame& f, uint8_t* out, int w, int h, int px) {
+    const auto format = static_cast<AVPixelFormat>(f.format);
+    const uint8_t* const* from = f.data;
+    const int* fromStrides = f.linesize;
+    int fromWidth = f.width, fromHeight = f.height;
+    const bool scaled = w != f.width || h != f.height;
+    if (scaled && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
+        shrinker.Shrink(f.data, f.linesize, f.width, f.height, w, h)) {
+        from = shrinker.Planes();
+        fromStrides = shrinker.Strides();
+        fromWidth = w;
+        fromHeight = h;
+    }
+    // The library's converters write whole blocks of pixels: a picture
+    // narrower than one block (a damaged or hostile stream's, or a tiny
+    // wanted size) is converted where the bytes past its rows do no harm,
+    // then copied.
+    const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * px;
+    const bool small = w < kNarrowWidth;
+    if (small) narrow.resize(needed + kConverterSlack);
+    uint8_t* to = small ? narrow.data() : out;
+    const bool resized = fromWidth != w || fromHeight != h;
+    if (resized ? !Scaled(from, fromStrides, fromWidth, fromHeight, format, to, w, h, px)
+                : !SameSize(from, fromStrides, format, to, w, h, px))
+        return false;
+    if (small) std::memcpy(out, to, needed);
+    return true;
+}
+
+}  // namespace cod

@@ -30,7 +30,7 @@ void OnPicture(void* argument, const BfcDecodedPicture& p) {
     picture.width = p.width;
     picture.height = p.height;
     picture.timeMs = int64_t(p.seconds) * 1000 + p.milliseconds;
-    if (p.toBgr) picture.toBgr = [&p](uint8_t* out) { return p.toBgr(p.context, out); };
+    if (p.keep) picture.keep = [&p] { return p.keep(p.context); };
     tap->channel->OnDecoded(picture);
 }
 

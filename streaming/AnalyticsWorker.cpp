@@ -56,13 +56,13 @@ AnalysisChannel::AnalysisChannel(int globalChannel, int modes)
 
 void AnalysisChannel::OnDecoded(const DecodedPicture& p) {
     if (p.width < 1 || p.height < 1) return;
-    if (m_wantPicture.load() && p.toBgr) {
-        // The first picture at or after a start: converted once, kept until the next start.
+    if (m_wantPicture.load() && p.keep) {
+        // The first picture at or after a start: kept until the next start.
         DetectionPicture pic;
         pic.width = p.width;
         pic.height = p.height;
-        pic.bgr.resize(size_t(p.width) * size_t(p.height) * 3);
-        if (p.toBgr(pic.bgr.data())) {
+        pic.toBgr = p.keep();
+        if (pic.toBgr) {
             std::function<void()> kept;
             {
                 std::lock_guard g(m_resultLock);

@@ -17,8 +17,10 @@
 // channel's next trigger id (1 to 32767, wrapping).
 //
 // The channel also keeps its detection picture: the first decoded picture
-// at or after a detection start, converted once to BGR24 at source size and
-// kept until the next start. No other picture is held.
+// at or after a detection start, kept as its decoder holds it (about half
+// the memory of its BGR24 form) until the next start, and converted to
+// BGR24 at source size only when its event picture is written. No other
+// picture is held.
 //
 // Qt-free.
 #pragma once
@@ -53,14 +55,16 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     int64_t timeMs = 0;
-    // Converts the same picture to packed BGR24 at its own size.
-    std::function<bool(uint8_t* out)> toBgr;
+    // Keeps the same picture past the call as its conversion to packed
+    // BGR24 at its own size, to run on any thread (empty: none kept).
+    std::function<std::function<bool(uint8_t* out)>()> keep;
 };
 
 struct DetectionPicture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bgr;
+    // Writes the picture in packed BGR24, width × height × 3 bytes.
+    std::function<bool(uint8_t* out)> toBgr;
 };
 
 class AnalysisChannel : public std::enable_shared_from_this<AnalysisChannel> {

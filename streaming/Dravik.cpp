@@ -810,7 +810,7 @@ struct Dravik::Impl {
         item.path = path;
         item.width = pic.width;
         item.height = pic.height;
-        item.bgr = pic.bgr;
+        item.toBgr = pic.toBgr;
         item.done = Report(requestId, 1, path);
         writer.Add(std::move(item));
     }

@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace dravik {
 
 std::filesystem::path BitmapPath(const QString& folder, const QString& name) {
@@ -48,6 +50,11 @@ void SnapshotWriter::Run() {
             m_items.pop_front();
         }
         bool written = false;
+        if (item.toBgr) {
+            item.bgr.resize(size_t(std::max(item.width, 0)) * size_t(std::max(item.height, 0)) * 3);
+            if (item.bgr.empty() || !item.toBgr(item.bgr.data())) item.bgr.clear();
+            item.toBgr = nullptr;  // lets go of the picture before the file is written
+        }
         if (!item.bgr.empty()) {
             rt::MakeFolders(item.path.parent_path());
             written = BMP_WriteFile24(item.width, item.height, item.path, item.bgr.data()) == 0;

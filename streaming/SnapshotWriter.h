@@ -26,7 +26,10 @@ public:
         std::filesystem::path path;
         int width = 0;
         int height = 0;
-        std::vector<uint8_t> bgr;                // empty: report only (the picture never came)
+        std::vector<uint8_t> bgr;  // empty: report only (the picture never came)
+        // Writes the picture into `bgr` on the writer's thread, in place of a
+        // `bgr` handed in (false: not written).
+        std::function<bool(uint8_t* out)> toBgr;
         std::function<void(bool written)> done;  // run on the receiver's thread
     };
 

@@ -221,21 +221,32 @@ void Form_MainViewer::BuildSkin() {
         piece->setScaledContents(!IsOwnSizePiece(k));
         piece->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_skin[size_t(SkinAt(Skin::ImageSkin0, k))] = piece;
+        if (!IsOwnSizePiece(k)) {
+            SetSkinPicture(k, {}, {});  // its built-in picture, made when it first paints
+            continue;
+        }
         const QPixmap builtIn = BuiltInSkinPicture(k);
         if (!builtIn.isNull()) {
             SetSkinPicture(k, builtIn, {});
-            if (IsOwnSizePiece(k))
-                m_pictureSizes[size_t(k)] = SkinSize{float(builtIn.width()), float(builtIn.height())};
+            m_pictureSizes[size_t(k)] = SkinSize{float(builtIn.width()), float(builtIn.height())};
         }
     }
 }
 
 void Form_MainViewer::SetSkinPicture(int k, const QPixmap& picture, const QString& file) {
     QLabel* piece = ImageSkin(k);
-    piece->setScaledContents(!IsOwnSizePiece(k));
-    piece->setPixmap(picture);
     m_skinFiles[size_t(k)] = file;
     m_skinStretched[size_t(k)] = false;
+    if (IsOwnSizePiece(k)) {
+        piece->setScaledContents(false);
+        piece->setPixmap(picture);
+        return;
+    }
+    // Read again when the piece first paints: a piece the video grid or the
+    // side panel covers for good never holds its picture.
+    piece->setScaledContents(true);
+    piece->setPixmap(QPixmap());
+    piece->update();
 }
 
 void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
@@ -244,24 +255,27 @@ void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
     const QSize size = piece->contentsRect().size();
     if (type == QEvent::Resize && m_skinStretched[size_t(k)] &&
         piece->pixmap().deviceIndependentSize() != size) {
-        const QString file = m_skinFiles[size_t(k)];
-        QPixmap original = SkinPictureFile(file);
-        if (original.isNull()) original = BuiltInSkinPicture(k);
-        SetSkinPicture(k, original, file);
+        SetSkinPicture(k, {}, m_skinFiles[size_t(k)]);
         return;
     }
     if (type != QEvent::Paint || m_skinStretched[size_t(k)] || size.isEmpty()) return;
-    const QPixmap picture = piece->pixmap();
-    if (picture.isNull() || picture.deviceIndependentSize() == size) return;  // nothing to stretch
+    const QString& file = m_skinFiles[size_t(k)];
+    QPixmap picture = SkinPictureFile(file);
+    if (picture.isNull()) picture = BuiltInSkinPicture(k);
+    if (picture.isNull()) return;  // a blank piece
+    m_skinStretched[size_t(k)] = true;
+    piece->setScaledContents(false);
+    if (picture.deviceIndependentSize() == size) {
+        piece->setPixmap(picture);  // nothing to stretch
+        return;
+    }
     // As the label stretches it: the picture's image smoothly scaled to the
     // piece's size in device pixels.
     const qreal ratio = piece->devicePixelRatio();
     QPixmap stretched = QPixmap::fromImage(
         picture.toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     stretched.setDevicePixelRatio(ratio);
-    piece->setScaledContents(false);
     piece->setPixmap(stretched);
-    m_skinStretched[size_t(k)] = true;
 }
 
 void Form_MainViewer::BuildSidePanel() {

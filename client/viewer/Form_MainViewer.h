@@ -294,14 +294,13 @@ private:
 
     // ---- the window's definition
     void BuildSkin();
-    // Piece k shows `picture`: stretched over the piece unless it is shown
-    // at its own size. Its source is the file (empty: the built-in picture).
+    // Piece k wears its source: the file (empty: its built-in picture). A
+    // piece shown at its own size shows `picture` at once; a stretched one
+    // holds nothing until it first paints.
     void SetSkinPicture(int k, const QPixmap& picture, const QString& file);
-    // A stretched piece about to paint at a size its picture does not have
-    // takes the picture stretched to that size (as the label would stretch
-    // it) in place of the original, which it would otherwise keep beside
-    // its stretched copy; a piece so given its picture that changes size
-    // takes its original again.
+    // A stretched piece about to paint reads its source and holds it
+    // stretched to the piece's size (as the label would stretch it), and
+    // nothing else; one that changes size gives it up until it paints again.
     void StretchSkinPicture(int k, QEvent::Type type);
     void BuildSidePanel();
     void BuildMenuPage(int page, int first, int count);

@@ -542,12 +542,30 @@ void COD_ReleasePicture(int16_t slot) {
     if (s && s->kind == kCodDecoder && s->picture && !s->pending) av_frame_unref(s->picture);
 }
 
-bool COD_PictureToBgr(int16_t slot, uint8_t* out) {
-    CodecSlot* s = SlotInUse(slot);
-    if (!s || !s->picture || !out || s->picture->width <= 0 || s->picture->height <= 0) return false;
-    const AVFrame* f = s->picture;
-    const int w = f->width, h = f->height;
-    return s->convert.ToPacked(*f, out, w, h, 3);
+struct CodHeldPicture {
+    AVFrame* frame = nullptr;
+    ~CodHeldPicture() { av_frame_free(&frame); }
+};
+
+std::shared_ptr<const CodHeldPicture> COD_HoldPicture(int16_t slot) {
+    const CodecSlot* s = SlotInUse(slot);
+    if (!s || !s->picture || !s->picture->buf[0] || s->picture->width <= 0 || s->picture->height <= 0)
+        return nullptr;
+    auto held = std::make_shared<CodHeldPicture>();
+    held->frame = av_frame_alloc();
+    if (!held->frame || av_frame_ref(held->frame, s->picture) < 0) return nullptr;
+    return held;
+}
+
+bool COD_HeldPictureToBgr(const CodHeldPicture& picture, uint8_t* out) {
+    const AVFrame* f = picture.frame;
+    if (!f || !out || f->width <= 0 || f->height <= 0) return false;
+    // A converter of its own, made for the call: the picture's decoder may be
+    // converting its next one on another thread meanwhile.
+    cod::PictureConverter scratch;
+    const bool converted = scratch.ToPacked(*f, out, f->width, f->height, 3);
+    scratch.Free();
+    return converted;
 }
 
 void COD_SetReducedDecoding(int16_t slot, bool allowed) {

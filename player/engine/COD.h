@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // Decoder types of COD_OpenVideoDecoder.
 inline constexpr uint16_t COD_VIDEO_JPEG = 0x100;
@@ -64,10 +65,16 @@ int COD_DecodeVideoScaled(int16_t slot, const uint8_t* data, int length, uint8_t
 int COD_DecodeVideoOnly(int16_t slot, const uint8_t* data, int length, int single, int* width, int* height);
 // The slot's last decoded picture as the decoder holds it, valid until the
 // slot's next decode or flush: its 8-bit luma plane (false when the
-// picture's format has none), or the picture converted to packed BGR24 at
-// its own size into `out` (width × height × 3 bytes).
+// picture's format has none).
 bool COD_PictureLuma(int16_t slot, const uint8_t** plane, int* stride, int* width, int* height);
-bool COD_PictureToBgr(int16_t slot, uint8_t* out);
+// The slot's last decoded picture kept past the slot's next decode, its
+// decoder's buffers shared rather than copied (none when the slot holds no
+// picture), and converted later, on any thread, to packed BGR24 at its own
+// size into `out` (width × height × 3 bytes): the same bytes whenever it is
+// converted.
+struct CodHeldPicture;
+std::shared_ptr<const CodHeldPicture> COD_HoldPicture(int16_t slot);
+bool COD_HeldPictureToBgr(const CodHeldPicture& picture, uint8_t* out);
 // Lets go of the slot's last decoded picture once nothing reads it any
 // more (a picture kept for a larger output stays): the decoder then decodes
 // the next one into the same memory, still in the processor's caches,

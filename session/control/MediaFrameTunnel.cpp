@@ -144,7 +144,7 @@ void CloseChannel(MediaFrameTunnelContext* c, TunnelEntry& e, int k) {
 void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
     TunnelServerSlot* s = Server(c, m.slot);
     const int k = SlotOf(static_cast<uint32_t>(m.channel));
-    if (!s || k < 0 || s->serverId < 0 || m.viewKey < 0) return;
+    if (!s || k < 0 || s->ServerId() < 0 || m.viewKey < 0) return;
     TunnelEntry* e = FindEntry(*s, m.viewKey);
     if (!e) {
         e = static_cast<TunnelEntry*>(FreeList_Get(&c->entries));
@@ -157,7 +157,7 @@ void OnLink(MediaFrameTunnelContext* c, const LinkMsg& m) {
     }
     e->timeout[k] = kTunnelDefaultTimeout;
     if (e->link[k]) return;
-    e->link[k] = MPR_LinkBuffer(static_cast<uint32_t>(s->serverId), static_cast<uint16_t>(m.channel),
+    e->link[k] = MPR_LinkBuffer(static_cast<uint32_t>(s->ServerId()), static_cast<uint16_t>(m.channel),
                                 static_cast<uint16_t>(m.channel), static_cast<uint32_t>(m.viewKey));
     if (!e->link[k]) return;
     auto* node = static_cast<TunnelSessionNode*>(FreeList_Get(&c->sessions));
@@ -199,8 +199,8 @@ void OnUnlink(MediaFrameTunnelContext* c, const LinkMsg& m) {
 // (the streaming control, another control) may hold entries of the same
 // recorder and port, and theirs are not the slot's to remove.
 void ForgetServer(TunnelServerSlot& s) {
-    if (s.serverId >= 0) MPR_RemoveServer(static_cast<uint32_t>(s.serverId));
-    s.serverId = -1;
+    if (s.ServerId() >= 0) MPR_RemoveServer(static_cast<uint32_t>(s.ServerId()));
+    s.SetServerId(-1);
 }
 
 void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
@@ -208,10 +208,10 @@ void OnSetServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
     if (!s) return;
     // A slot registered again lets its earlier entry go first.
     ForgetServer(*s);
-    s->serverId =
-        MPR_SetServer(0, std::string(m.address, strnlen(m.address, 256)).c_str(),
-                      static_cast<uint16_t>(m.port), std::string(m.user, strnlen(m.user, 256)).c_str(),
-                      std::string(m.password, strnlen(m.password, 256)).c_str());
+    s->SetServerId(MPR_SetServer(0, std::string(m.address, strnlen(m.address, 256)).c_str(),
+                                 static_cast<uint16_t>(m.port),
+                                 std::string(m.user, strnlen(m.user, 256)).c_str(),
+                                 std::string(m.password, strnlen(m.password, 256)).c_str()));
 }
 
 void OnRemoveServer(MediaFrameTunnelContext* c, const ServerMsg& m) {
@@ -431,8 +431,7 @@ int MediaFrameTunnel_Start(MediaFrameTunnelContext** context, const TunnelConfig
     FreeList_Init(w->mutex, sizeof(TunnelEntry), &c->entries, w->pool);
     FreeList_Init(w->mutex, sizeof(TunnelSessionNode), &c->sessions, w->pool);
     c->slots = static_cast<TunnelServerSlot*>(w->pool->Alloc(sizeof(TunnelServerSlot) * config.serverSlots));
-    c->slotCount = config.serverSlots;
-    for (int i = 0; i < c->slotCount; ++i) c->slots[i].serverId = -1;  // no server yet (0 is a server)
+    c->slotCount = config.serverSlots;  // zeroed: no slot has a server yet
     c->value = config.value;
     c->callback = config.callback;
     c->owner = owner;

@@ -66,7 +66,13 @@ struct TunnelEntry {
 };
 
 struct TunnelServerSlot {
-    int serverId;
+    // The slot's server id, -1 while it has none (0 is a server). Kept as
+    // the id plus one, so the zeroed slots the pool hands out have no server
+    // without a write into each (a slot spans many pages, and one such write
+    // made a page of every slot resident).
+    int ServerId() const { return serverIdPlusOne - 1; }
+    void SetServerId(int id) { serverIdPlusOne = id + 1; }
+    int serverIdPlusOne;
     TunnelEntry defaultEntry;  // view key 0; heads the list through `next`
 };
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -226,8 +227,11 @@ void BFC_TellReaders(BfcCache* cache);
 // A decoded picture as its decoder holds it, handed to the cache's picture
 // tap on the writer's thread right after decoding, valid only during the
 // call: its 8-bit luma plane (nullptr when the picture's format has none),
-// its size and time, and a conversion of the same picture to packed BGR24 at
-// its own size (width × height × 3 bytes into `out`).
+// its size and time, and `keep`, which keeps the same picture past the call
+// (its decoder's buffers shared) as its conversion to packed BGR24 at its
+// own size (width × height × 3 bytes into `out`), to run later on any
+// thread; an empty conversion when there is no picture to keep.
+using BfcKeptPicture = std::function<bool(uint8_t* out)>;
 struct BfcDecodedPicture {
     const uint8_t* luma;
     int lumaStride;
@@ -235,7 +239,7 @@ struct BfcDecodedPicture {
     int height;
     uint32_t seconds;
     uint32_t milliseconds;
-    bool (*toBgr)(const void* context, uint8_t* out);
+    BfcKeptPicture (*keep)(const void* context);
     const void* context;
 };
 // Called for every picture the local writer decodes, whether or not it

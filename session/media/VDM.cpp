@@ -198,15 +198,18 @@ void CloseAfterPicture(VdmDecoder& d) {
     }
 }
 
-bool TapToBgr(const void* context, uint8_t* out) {
-    return COD_PictureToBgr(static_cast<const VdmDecoder*>(context)->handle, out);
+BfcKeptPicture TapKeep(const void* context) {
+    std::shared_ptr<const CodHeldPicture> held =
+        COD_HoldPicture(static_cast<const VdmDecoder*>(context)->handle);
+    if (!held) return {};
+    return [held = std::move(held)](uint8_t* out) { return COD_HeldPictureToBgr(*held, out); };
 }
 
 // Hands the decoder's own picture to the cache's tap, if one is attached.
 void TapPicture(const VdmDecoder& d) {
     const BfcPictureTap* tap = BFC_GetPictureTap(d.cache);
     if (!tap) return;
-    BfcDecodedPicture p{nullptr, 0, d.width, d.height, d.seconds, d.milliseconds, TapToBgr, &d};
+    BfcDecodedPicture p{nullptr, 0, d.width, d.height, d.seconds, d.milliseconds, TapKeep, &d};
     int w = 0, h = 0;
     if (COD_PictureLuma(d.handle, &p.luma, &p.lumaStride, &w, &h)) {
         p.width = w;

@@ -49,6 +49,16 @@ QImage Image(const QPixmap& p) {
     return p.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// What a label stretching `picture` over `size` paints.
+QImage Stretched(const QPixmap& picture, QSize size) {
+    QLabel reference;
+    reference.setScaledContents(true);
+    reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reference.setPixmap(picture);
+    reference.resize(size);
+    return Image(reference.grab());
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,13 +142,14 @@ TEST_F(FormTest, AMissingSkinPictureKeepsItsBuiltInOrBlankPieceWithOneLogLine) {
     EXPECT_NE(lines[1].find("Caddow-View_MainViewer_11.gif"), std::string::npos) << lines[1];
     // The video area keeps its built-in picture, stretched; the corner
     // under the PTZ panel stays blank at its size of the definition.
-    EXPECT_FALSE(w.ImageSkin(4)->pixmap().isNull());
-    EXPECT_EQ(w.ImageSkin(4)->pixmap().size(), QSize(726, 570));
     EXPECT_EQ(w.ImageSkin(4)->geometry(), QRect(22, 42, 1622, 882));
+    EXPECT_EQ(Image(w.ImageSkin(4)->grab()), Stretched(BuiltInSkinPicture(4), QSize(1622, 882)));
     EXPECT_TRUE(w.ImageSkin(10)->pixmap().isNull());
     EXPECT_EQ(w.ImageSkin(10)->geometry(), QRect(1644, 836, 276, 244));
     // The other pieces wear their files.
-    EXPECT_EQ(w.ImageSkin(8)->pixmap().size(), QSize(320, 156));
+    const QSize tabs = w.ImageSkin(8)->size();
+    EXPECT_EQ(Image(w.ImageSkin(8)->grab()),
+              Stretched(QPixmap(QString::fromStdString(SkinFileName(g_AppPath, 8))), tabs));
 
     // Laid out again with the skip flag, nothing moves.
     const QRect before = w.ImageSkin(2)->geometry();
@@ -150,33 +161,28 @@ TEST_F(FormTest, AMissingSkinPictureKeepsItsBuiltInOrBlankPieceWithOneLogLine) {
 
 // A stretched piece paints what a label stretching its file's picture
 // paints, and then holds that stretched copy alone; laid out at another
-// size it stretches its file's picture anew.
+// size it gives the copy up and stretches its file's picture anew when it
+// paints. A piece that never paints (under the video grid) holds no picture.
 TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
     Form_MainViewer& w = Load();
     w.show();
     QApplication::processEvents();
-    const QString file = QString::fromStdString(
-        (fs::path(g_AppPath) / "Images" / "Skin" / "Caddow-View_MainViewer_06.gif").string());
-    const auto painted = [&](QSize size) {
-        QLabel reference;
-        reference.setScaledContents(true);
-        reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        reference.setPixmap(QPixmap(file));
-        reference.resize(size);
-        return Image(reference.grab());
-    };
+    const QPixmap file(QString::fromStdString(SkinFileName(g_AppPath, 5)));
     QLabel* piece = w.ImageSkin(5);
     const QSize shown = piece->size();
     ASSERT_NE(shown, QSize(276, 482));  // stretched at this window's size
-    EXPECT_EQ(Image(piece->grab()), painted(shown));
+    EXPECT_EQ(Image(piece->grab()), Stretched(file, shown));
     EXPECT_EQ(piece->pixmap().size(), shown);
     EXPECT_FALSE(piece->hasScaledContents());
 
     const QSize other(shown.width() / 2, shown.height() + 7);
     piece->resize(other);
-    EXPECT_EQ(piece->pixmap().size(), QSize(276, 482));  // the file's picture again
-    EXPECT_EQ(Image(piece->grab()), painted(other));
+    EXPECT_TRUE(piece->pixmap().isNull());
+    EXPECT_EQ(Image(piece->grab()), Stretched(file, other));
     EXPECT_EQ(piece->pixmap().size(), other);
+
+    ASSERT_TRUE(w.VideoMain()->isVisible());
+    EXPECT_TRUE(w.ImageSkin(4)->pixmap().isNull());
 }
 
 TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTile) {

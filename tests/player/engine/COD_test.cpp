@@ -294,6 +294,45 @@ TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame)
     EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
 }
 
+// A picture held past its decoder's next pictures, and past the decoder's
+// close, converts to the very bytes its decoder gave for it in BGR24.
+TEST_F(CodecGlue, AHeldPictureConvertsLaterToTheBytesItsDecoderGave) {
+    const int16_t shown = COD_OpenVideoDecoder(COD_VIDEO_H264);
+    const int16_t analysed = COD_OpenVideoDecoder(COD_VIDEO_H264);
+    ASSERT_GE(shown, 0);
+    ASSERT_GE(analysed, 0);
+    EXPECT_EQ(COD_HoldPicture(analysed), nullptr) << "nothing decoded yet";
+    std::optional<testclips::Clip> clip;
+    std::vector<testclips::Picture> reference;
+    ASSERT_NO_FATAL_FAILURE(LoadClip(testclips::kClipH264D1, clip, reference));
+    ASSERT_GE(clip->frames.size(), 4u);
+    const std::size_t bytes = std::size_t(clip->width) * clip->height * 3;
+    std::vector<uint8_t> given(bytes);
+    std::shared_ptr<const CodHeldPicture> held;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& f = clip->frames[i].data;
+        int w = 0, h = 0;
+        ASSERT_EQ(COD_DecodeVideoOnly(analysed, f.data(), static_cast<int>(f.size()), 0, &w, &h),
+                  COD_DECODED);
+        if (i != 1) continue;
+        held = COD_HoldPicture(analysed);
+        int size = static_cast<int>(given.size());
+        ASSERT_EQ(
+            COD_DecodeVideo(shown, clip->frames[0].data.data(), static_cast<int>(clip->frames[0].data.size()),
+                            given.data(), &size, &w, &h, 0),
+            COD_DECODED);
+        ASSERT_EQ(
+            COD_DecodeVideo(shown, f.data(), static_cast<int>(f.size()), given.data(), &size, &w, &h, 0),
+            COD_DECODED);
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(COD_CloseVideoDecoder(analysed), 0);
+    std::vector<uint8_t> later(bytes);
+    ASSERT_TRUE(COD_HeldPictureToBgr(*held, later.data()));
+    EXPECT_EQ(later, given);
+    EXPECT_EQ(COD_CloseVideoDecoder(shown), 0);
+}
+
 // A tile whose width is no multiple of 16 has its rows converted a band at
 // a time: every row lands where it belongs, as in the picture shrunk whole,
 // the last ones too, by the one converter of the bands.

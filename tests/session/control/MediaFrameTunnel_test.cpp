@@ -248,12 +248,13 @@ TEST_F(TunnelTest, ViewsServersAndTheWholeServerChannel) {
 
     // A slot without a server links nothing; after the removal the
     // server id is -1 and links are ignored.
+    EXPECT_EQ(ctx->slots[1].ServerId(), -1) << "a slot never given a server";
     ASSERT_EQ(vcc_TunnelLink(1, 2, 0, ctx), 0);
     ASSERT_EQ(vcc_TunnelRemoveServer(0, "REC.example", 9000, ctx), 0);
     ASSERT_EQ(vcc_TunnelLink(0, 2, 0, ctx), 0);
     Settle();
     EXPECT_EQ(ctx->slots[1].defaultEntry.link[1], nullptr);
-    EXPECT_EQ(ctx->slots[0].serverId, -1);
+    EXPECT_EQ(ctx->slots[0].ServerId(), -1);
     EXPECT_EQ(ctx->slots[0].defaultEntry.link[1], nullptr);
     EXPECT_EQ(MEDR_FindServer("rec.example", 9000), -1);
     EXPECT_EQ(vcc_TunnelLink(0, 1, 0, nullptr), -1);
@@ -271,13 +272,13 @@ TEST_F(TunnelTest, RemovingASlotsServerLeavesOtherUsersOfTheRecorderAlone) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(vcc_TunnelSetServer(1, "rec2.example", 9100, "u", "p", ctx), 0);
     Settle();
-    const int own = ctx->slots[1].serverId;
+    const int own = ctx->slots[1].ServerId();
     ASSERT_GE(own, 0);
     ASSERT_NE(own, other);
 
     ASSERT_EQ(vcc_TunnelRemoveServer(1, "rec2.example", 9100, ctx), 0);
     Settle();
-    EXPECT_EQ(ctx->slots[1].serverId, -1);
+    EXPECT_EQ(ctx->slots[1].ServerId(), -1);
     EXPECT_EQ(MEDR_FindServer("rec2.example", 9100), other);
     // The slot's entry is free again: the next registration takes it.
     const int again = MPR_SetServer(MPR_SERVER_RECORDER_NETWORK, "rec3.example", 9200, "u", "p");

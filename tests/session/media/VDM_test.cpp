@@ -300,14 +300,15 @@ struct TappedPictures {
     std::vector<uint32_t> milliseconds;  // from the clip's start
     int lumaWidth = 0, lumaHeight = 0;
     int narrowestLuma = std::numeric_limits<int>::max();
-    std::vector<uint8_t> firstBgr;
-    bool toBgr = true;
+    BfcKeptPicture first;  // converted once the decoder has gone on
+    int firstWidth = 0, firstHeight = 0;
     static void Tap(void* argument, const BfcDecodedPicture& p) {
         auto* self = static_cast<TappedPictures*>(argument);
         std::lock_guard g(self->lock);
         if (self->milliseconds.empty()) {
-            self->firstBgr.resize(size_t(p.width) * size_t(p.height) * 3);
-            self->toBgr = p.toBgr(p.context, self->firstBgr.data());
+            self->first = p.keep(p.context);
+            self->firstWidth = p.width;
+            self->firstHeight = p.height;
         }
         self->milliseconds.push_back((p.seconds - kBaseSeconds) * 1000 + p.milliseconds);
         self->lumaWidth = p.luma && p.lumaStride >= p.width ? p.width : 0;
@@ -343,11 +344,12 @@ TEST_P(VdmTest, ATapSeesEveryDecodedPictureAndACacheNobodyReadsGetsNone) {
         EXPECT_EQ(tapped.lumaHeight, clip.height);
         for (size_t i = 0; i < clip.frames.size(); ++i)
             EXPECT_EQ(tapped.milliseconds[i], clip.frames[i].timeMs);
-        ASSERT_TRUE(tapped.toBgr);
-        EXPECT_LT(
-            testclips::MeanAbsDiff(tapped.firstBgr.data(), reference[0].bgr.data(), tapped.firstBgr.size()),
-            2.0)
-            << "the tap's conversion is the decoder's picture";
+        ASSERT_TRUE(tapped.first);
+        std::vector<uint8_t> firstBgr(size_t(tapped.firstWidth) * size_t(tapped.firstHeight) * 3);
+        ASSERT_EQ(firstBgr.size(), reference[0].bgr.size());
+        ASSERT_TRUE(tapped.first(firstBgr.data()));
+        EXPECT_LT(testclips::MeanAbsDiff(firstBgr.data(), reference[0].bgr.data(), firstBgr.size()), 2.0)
+            << "the kept picture is the decoder's first, after it decoded the others";
     }
     // A reader again: pictures are converted and committed, and still tapped.
     BFC_SetPicturesWanted(cache, true);

@@ -64,7 +64,8 @@ MemConnection* TakeConnection(Module* m, uint16_t side) {
     }
     if (free.fresh < free.end) {
         const std::size_t i = free.fresh++;
-        auto c = std::make_unique<MemConnection>();
+        // Not value-initialised: that would write every page of the stage.
+        auto c = std::make_unique_for_overwrite<MemConnection>();
         c->side = side;
         c->rxKey.connection = c.get();
         c->rejectKey.connection = c.get();

@@ -171,7 +171,10 @@ struct MemConnection {
     uint32_t stageAt = 0, stageEnd = 0;
     uint32_t stageAsked = 0;  // stage bytes the posted read offered
     uint32_t unitBytes = 0;   // body bytes the last unit's header or record announced
-    uint8_t stage[memch::kStageBytes] = {};
+    // Left unset when the record is made: only bytes a read brought are
+    // read from it, and a link that never runs ahead keeps most of its
+    // pages untouched.
+    uint8_t stage[memch::kStageBytes];
     uint8_t rxState = memch::RxStopped;
     uint32_t discardLeft = 0;
     MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};

@@ -691,9 +691,8 @@ void ClearStatistics(MediaCache* mc) {
 // so that no commit adds to a count read before the clear.
 void ClearStatisticsInUse(MediaCache* mc) {
     auto clear = [](int cacheId, std::atomic<uint32_t>& units, std::atomic<uint32_t>& bytes) {
-        FrameCache* c = mp_GetCache(cacheId);
-        if (!c) return;
-        auto lk = mp_CacheLock(c);
+        std::unique_lock<rt::FastMutex> lk;  // a half without a cache has no commit to wait for
+        if (FrameCache* c = mp_GetCache(cacheId)) lk = mp_CacheLock(c);
         units.store(0, std::memory_order_relaxed);
         bytes.store(0, std::memory_order_relaxed);
     };

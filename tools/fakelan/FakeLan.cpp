@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace fakelan {
 
@@ -45,14 +47,64 @@ int BoundSocket(const std::string& address, uint16_t port, uint16_t* boundPort) 
 
 }  // namespace
 
+namespace {
+
+// The low end of the ports the system hands out for a bind to port 0.
+uint16_t EphemeralLow() {
+    unsigned low = 0, high = 0;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%u %u", &low, &high) != 2) low = 0;
+        std::fclose(f);
+    }
+    return low > 2048 && low <= 65535 ? static_cast<uint16_t>(low) : 0;
+}
+
+}  // namespace
+
 uint16_t FreeUdpPort() {
-    // Callers bind the port later, and the system may hand the same free
-    // port out again meanwhile: two sockets given one port (both bind, as
-    // they reuse addresses) would split its datagrams between them. So a
-    // port is given once per process.
+    // Callers bind the port later, and two sockets given one port (both bind,
+    // as they reuse addresses) would split its datagrams between them. Within
+    // this process a port is given once. Between processes (tests run side
+    // by side) a port free a moment ago can be taken before its bind: so the
+    // port comes from below the system's range for port 0, which no other
+    // socket is handed unasked, and this process claims its number by holding
+    // a TCP socket bound to the same number (TCP's ports are apart from
+    // UDP's) until it ends, so another process asking here skips it.
     static std::mutex lock;
     static std::set<uint16_t> given;
+    static std::vector<int> claims;
+    static const uint16_t low = EphemeralLow();
+    static uint32_t next = static_cast<uint32_t>(::getpid()) * 7919u;
     std::lock_guard guard(lock);
+    if (low != 0) {
+        const uint32_t first = low > 12288 ? low - 12288u : 1024u;
+        const uint32_t span = low - first;
+        for (uint32_t attempt = 0; attempt < span; ++attempt) {
+            const auto port = static_cast<uint16_t>(first + next++ % span);
+            if (given.count(port)) continue;
+            int claim = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (claim < 0) break;
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(claim, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(claim);
+                continue;
+            }
+            // Nothing bound to the UDP port now.
+            int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!free) {
+                ::close(claim);
+                continue;
+            }
+            claims.push_back(claim);
+            given.insert(port);
+            return port;
+        }
+    }
     for (int attempt = 0; attempt < 64; ++attempt) {
         uint16_t port = 0;
         int fd = BoundSocket("127.0.0.1", 0, &port);

@@ -71,8 +71,8 @@ private:
     std::vector<std::string> m_log;
 };
 
-// A UDP port on 127.0.0.1 that was free a moment ago and was not given
-// before in this process.
+// A UDP port on 127.0.0.1 that was free a moment ago, not given before in
+// this process and not given meanwhile to another process asking here.
 uint16_t FreeUdpPort();
 
 }  // namespace fakelan

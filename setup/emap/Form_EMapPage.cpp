@@ -30,10 +30,6 @@ namespace {
 using Module_PublicFunction::GetLangText;
 using SetupDialog::Rect;
 
-void EMapPageTag(QObject* control, const char* tag) {
-    control->setProperty(UiLanguage::kTagProperty, QString::fromLatin1(tag));
-}
-
 QString EMapPageText(int32_t n) {
     return QString::fromStdString(GetLangText(n));
 }

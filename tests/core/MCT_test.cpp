@@ -352,13 +352,19 @@ TEST_F(Mct, ATimedWaitOnTheSystemClockWakesForASendAnUnregistrationAndItsTimeOut
             got = MCT_WaitMessage(to, nullptr, buf, &len, timeout);
         });
         std::this_thread::sleep_for(50ms);  // the waiter is asleep by now
-        if (ending == Ending::Send) ASSERT_EQ(Send(0x190D, Pattern(3, 1), to), MCT_OK);
-        if (ending == Ending::Unregister) ASSERT_EQ(MCT_UnregisterModule(to), MCT_OK);
+        if (ending == Ending::Send) {
+            ASSERT_EQ(Send(0x190D, Pattern(3, 1), to), MCT_OK);
+        }
+        if (ending == Ending::Unregister) {
+            ASSERT_EQ(MCT_UnregisterModule(to), MCT_OK);
+        }
         waiter.Join();
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(got.load(), ending == Ending::Send ? 0x190D : 0);
         EXPECT_LT(took, 10s);
-        if (ending == Ending::TimeOut) EXPECT_GE(took, 31 * 1024us);
+        if (ending == Ending::TimeOut) {
+            EXPECT_GE(took, 31 * 1024us);
+        }
         if (ending != Ending::Unregister) MCT_UnregisterModule(to);
     }
 }

@@ -149,7 +149,9 @@ TEST_F(SearchEngine, OnlyTheSessionsTableProbesFuhoAndSmax) {
         Done done;
         SearchKey key = nullptr;
         ASSERT_EQ(SEARCH_Start(&key, 3, done.Callback(), 1, table), 0);
-        if (session) ASSERT_TRUE(WaitUntil([] { return SEARCH_DatagramsReceived() >= 2; }));
+        if (session) {
+            ASSERT_TRUE(WaitUntil([] { return SEARCH_DatagramsReceived() >= 2; }));
+        }
         ASSERT_TRUE(SEARCH_Settle());
         Step(3s);
         ASSERT_EQ(done.Calls(), 1);

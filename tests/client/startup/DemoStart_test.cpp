@@ -114,7 +114,9 @@ TEST(DemoStart, TheFirstStartShowsA16SplitOfLiveChannelsFromBothFamiliesWithoutA
             EXPECT_EQ(video->Video(i)->lCurrentChannel(), i) << i;
             const bool ptz = std::find(demo::kPtzChannels.begin(), demo::kPtzChannels.end(), i + 1) !=
                              demo::kPtzChannels.end();
-            if (!ptz) EXPECT_TRUE(InColour(video->Video(i), ClipColour(1, i + 1))) << "tile " << i + 1;
+            if (!ptz) {
+                EXPECT_TRUE(InColour(video->Video(i), ClipColour(1, i + 1))) << "tile " << i + 1;
+            }
         }
 
         // The next page: the plain recorder's four channels.

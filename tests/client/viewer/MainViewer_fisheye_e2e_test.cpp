@@ -24,8 +24,13 @@ protected:
             s.channels = {{1, "", true, {}}, {2, "", true, {}}};
         };
         StartRecorders(twoChannels, twoChannels);
-        plain->Ptz().SetChannel(2, {{}, 0, {}, 0, false, "panorama"});
-        vorn->Ptz().SetChannel(2, {{}, 0, {}, 0, false, "quad"});
+        const auto inMode = [](const char* mode) {
+            simrec::PtzChannelSetup setup;
+            setup.fishEyeMode = mode;
+            return setup;
+        };
+        plain->Ptz().SetChannel(2, inMode("panorama"));
+        vorn->Ptz().SetChannel(2, inMode("quad"));
         for (ZelmInfo* z :
              {&SimSlot(0, "Zelm", *plain, 2, "Yard"), &SimSlot(1, "CaddowVorn", *vorn, 2, "Hall")})
             for (int c = 0; c < 2; ++c) {

@@ -29,8 +29,12 @@ protected:
             s.channels = {{1, "", true, {}}, {2, "", true, {}}};
         };
         StartRecorders(twoChannels, twoChannels);
-        plain->Ptz().SetChannel(2, {{{1, "Door"}, {2, ""}, {3, "Gate"}}, 0, {1, 3}, 0, false});
-        vorn->Ptz().SetChannel(1, {{{1, "Hall"}, {2, ""}, {3, "Stairs"}}, 0, {}, 0, false});
+        simrec::PtzChannelSetup door, hall;
+        door.presets = {{1, "Door"}, {2, ""}, {3, "Gate"}};
+        door.sequence = {1, 3};
+        hall.presets = {{1, "Hall"}, {2, ""}, {3, "Stairs"}};
+        plain->Ptz().SetChannel(2, door);
+        vorn->Ptz().SetChannel(1, hall);
         // Two PTZ cameras each, channel ids = channel numbers.
         for (ZelmInfo* z :
              {&SimSlot(0, "Zelm", *plain, 2, "Yard"), &SimSlot(1, "CaddowVorn", *vorn, 2, "Hall")})

@@ -488,7 +488,9 @@ TEST_F(ConsolePtzTest, TheLensListAppearsWithTheModeReply) {
         fisheye.Reply(row.reply);
         EXPECT_EQ(Z(kFish).sFishEyeMode[C(kFish)], row.reply);
         EXPECT_EQ(ptz->LensCombo().items, row.items);
-        if (!row.items.empty()) EXPECT_EQ(Lens().at(Lens().size() - 2), "SetLensView(quad,0,1,1,1)");
+        if (!row.items.empty()) {
+            EXPECT_EQ(Lens().at(Lens().size() - 2), "SetLensView(quad,0,1,1,1)");
+        }
     }
 
     // A reply for a channel no longer steered only stores its mode.

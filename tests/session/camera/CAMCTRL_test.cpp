@@ -219,7 +219,9 @@ TEST_F(CamCtrlTest, EachBuilderAsksForItsGroupWithItsSlots) {
             EXPECT_EQ(s.slots[i], it == row.slots.end() ? "" : it->second) << "slot " << i;
         }
         EXPECT_EQ(s.buffer, row.buffer);
-        if (row.buffer) EXPECT_EQ(s.size, static_cast<int>(sizeof buffer));
+        if (row.buffer) {
+            EXPECT_EQ(s.size, static_cast<int>(sizeof buffer));
+        }
     }
     // Every answer came back through the camera's callbacks and gave its
     // request and reference back.

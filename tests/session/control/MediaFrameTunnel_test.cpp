@@ -57,7 +57,9 @@ protected:
     void TearDown() override {
         if (writer.cache) BFC_CloseSession(&writer);
         if (extraLink) MPR_UnlinkBuffer(extraLink);
-        if (ctx) EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+        if (ctx) {
+            EXPECT_EQ(MediaFrameTunnel_Stop(ctx), 0);
+        }
         MPR_Shutdown();
         MEDR_Shutdown();
         MPM_ReleaseMemPoolMedia();

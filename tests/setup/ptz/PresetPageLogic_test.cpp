@@ -256,7 +256,7 @@ TEST_F(PresetPageLogicTest, ChoosingACameraChecksTheRecorderThenConnectsTheTile)
 
 TEST_F(PresetPageLogicTest, AnUnreachableRecorderIsReportedAndNothingConnects) {
     Recorder(0, "Zelm", "Yard");
-    for (const DeviceReply reply : {DeviceReply{DeviceOutcome::TimedOut, {}}, Answer("ERROR")}) {
+    for (const DeviceReply& reply : {DeviceReply{DeviceOutcome::TimedOut, {}}, Answer("ERROR")}) {
         tile.clear();
         informed.clear();
         Choose(0, 0, false);

@@ -93,11 +93,6 @@ template <class T>
     return guess;
 other:
     return next;
-#elif defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__))
-    asm goto("cmp %0, %1\n\tb.ne %l[other]" : : "r"(next), "r"(guess) : "cc" : other);
-    return guess;
-other:
-    return next;
 #else
     if (next != guess) return next;
     asm("" : "+r"(guess));

@@ -1,6 +1,7 @@
 #include "core/MPM.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -280,30 +281,45 @@ MediaBlock* TakeBlock(UnitPool<MediaBlock>& pool, uint32_t state) {
     return pool.Take(state);
 }
 
-// Clears every field of a block given back except its data area and
-// capacity, field by field: a walk giving back a frame's blocks stores into
-// their lines without reading them back first to keep the two fields.
-// ClearBlockBut sets the link to the unit before to `prev` and leaves the
-// one to the next to its caller: a walk giving back a chain sets it as it
-// links the next block given back.
-void ClearBlockBut(MediaBlock* b, MediaBlock* prev) {
+// What a block given back holds from its bytes used on: nothing but its
+// capacity (the pool's). The fields lie side by side to the header's end, so
+// a clear writes them as one piece.
+struct ClearedTail {
+    uint32_t used = 0;
+    uint32_t capacity;
+    uint32_t state = MPM_BLOCK_FREE;
+    uint32_t mediaWord[4] = {};
+    uint8_t mediaByte[4] = {};
+};
+static_assert(offsetof(MediaBlock, capacity) == offsetof(MediaBlock, used) + 4 &&
+              offsetof(MediaBlock, state) == offsetof(MediaBlock, used) + 8 &&
+              offsetof(MediaBlock, mediaWord) == offsetof(MediaBlock, used) + 12 &&
+              offsetof(MediaBlock, mediaByte) == offsetof(MediaBlock, used) + 28 &&
+              sizeof(ClearedTail) == sizeof(MediaBlock) - offsetof(MediaBlock, used));
+
+// Clears every field of a block given back except its data area, and gives
+// it its capacity back: a walk giving back a frame's blocks stores into
+// their lines without reading them back first to keep fields. It sets the
+// link to the unit before to `prev` and leaves the one to the next to its
+// caller: a chain given back is linked on already.
+[[gnu::always_inline]] inline void ClearBlockBut(MediaBlock* b, MediaBlock* prev, const ClearedTail& tail) {
     b->dataStart = b->data;
     b->prev = prev;
-    b->used = 0;
-    b->state = MPM_BLOCK_FREE;
-    std::memset(b->mediaWord, 0, sizeof b->mediaWord);
-    std::memset(b->mediaByte, 0, sizeof b->mediaByte);
+    std::memcpy(reinterpret_cast<unsigned char*>(b) + offsetof(MediaBlock, used), &tail, sizeof tail);
 }
-void ClearBlock(MediaBlock* b) {
-    ClearBlockBut(b, nullptr);
-    b->next = nullptr;
+
+// A unit in use by its pool: a state from `lowest` to `highest` (the states
+// of a pool follow each other), in one unsigned comparison.
+bool InUse(uint32_t state, uint32_t lowest, uint32_t highest) {
+    return state - lowest <= highest - lowest;
 }
 
 // Gives a block back: only one that is in use by this pool, with every
 // field cleared except its data area and capacity. -1 for anything else.
-int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t inUseA, uint32_t inUseB) {
-    if (!b || !pool.Owns(b) || (b->state != inUseA && b->state != inUseB)) return -1;
-    ClearBlock(b);
+int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t lowest, uint32_t highest) {
+    if (!b || !pool.Owns(b) || !InUse(b->state, lowest, highest)) return -1;
+    ClearBlockBut(b, nullptr, ClearedTail{.capacity = pool.capacity});
+    b->next = nullptr;
     pool.Append(b);
     return 0;
 }
@@ -327,28 +343,34 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
     return n;
 }
 
-// Gives back every block of the chain from `first` as ReturnBlockLocked
-// does, in chain order behind the blocks given back before; answers how
-// many blocks it walked. The pool's tail and count are written once for the
-// chain, and a block's own link is not cleared first: the next block given
-// back overwrites it (the last one's is cleared after the walk).
-uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t inUseA, uint32_t inUseB) {
-    MediaBlock* tail = pool.tail;
-    MediaBlock** link = tail ? &tail->next : &pool.head;  // where the next block given back goes
+// Gives back the blocks of the chain from `first` as ReturnBlockLocked
+// does, in chain order behind the blocks given back before, up to the first
+// that is not in use by the pool (or lies outside it); answers how many.
+// The chain is linked on already in the order its blocks go back (the walk
+// follows those links), so each block gets only its link back and its
+// cleared fields, and the pool's tail is joined to the chain once. A block
+// given back is free, so a chain that loops back ends there.
+uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t lowest, uint32_t highest) {
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
+    const ClearedTail cleared{.capacity = pool.capacity};
+    MediaBlock* const tail = pool.tail;
+    MediaBlock* before = tail;
     uint32_t back = 0;
-    const uint32_t walked = ForEachChained(pool, first, [&](MediaBlock* b) {
-        if (b->state != inUseA && b->state != inUseB) return;
-        ClearBlockBut(b, tail);
-        *link = b;
-        link = &b->next;
-        tail = b;
+    for (MediaBlock* b = first;
+         reinterpret_cast<std::uintptr_t>(b) - lo < span && InUse(b->state, lowest, highest);) {
+        MediaBlock* following = mpm_Following(b);
+        ClearBlockBut(b, before, cleared);
+        before = b;
+        b = following;
         ++back;
-    });
-    if (back == 0) return walked;
-    tail->next = nullptr;
-    pool.tail = tail;
+    }
+    if (back == 0) return 0;
+    (tail ? tail->next : pool.head) = first;
+    before->next = nullptr;
+    pool.tail = before;
     pool.freeCount += back;
-    return walked;
+    return back;
 }
 
 int ReturnAudioBlock(MediaBlock* b) {
@@ -516,11 +538,21 @@ void VideoCommit(FrameSession* s, FrameNode* n) {
         AddCount(mc->videoFrames, 1);
         AddCount(mc->videoBytes, f->totalBytes);
     }
+    // The frame's blocks, from its first while a writer holds them: each is
+    // marked committed as it is passed, so a chain that loops back ends there
+    // without a count of the pool's blocks to stop it.
+    const UnitPool<MediaBlock>& pool = g_mpm->video;
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
     bool clamped = false;
-    uint32_t blocks = ForEachChained(g_mpm->video, f ? f->firstBlock : nullptr, [&](MediaBlock* b) {
+    uint32_t blocks = 0;
+    for (MediaBlock* b = f ? f->firstBlock : nullptr;
+         reinterpret_cast<std::uintptr_t>(b) - lo < span && b->state == MPM_VIDEO_TAKEN; ++blocks) {
+        MediaBlock* following = mpm_Following(b);
         clamped |= ClampUsed(b);
         b->state = MPM_VIDEO_COMMITTED;
-    });
+        b = following;
+    }
     if (f) {
         f->state = MPM_FRAME_COMMITTED;
         // Almost never: the frame's bytes are counted again only when a

@@ -78,16 +78,26 @@ using VideoBlock = MediaBlock;
 // frame's blocks are given back in chain order and taken again in that
 // order), so a walk guesses the neighbour: on a right guess the processor
 // goes on with an address it has not had to load, where each step of the
-// walk would otherwise wait for the link read just before it. The barrier
-// keeps the compiler from folding the guess into the link it was checked
-// against.
+// walk would otherwise wait for the link read just before it. The guess must
+// reach the code as an address computed from `t`, with only a branch tying it
+// to the link: where the compiler sees the comparison, it knows the two equal
+// on the branch taken and hands on the loaded link on both (an empty barrier
+// on the guess does not stop that), so the comparison and its jump are its
+// own instructions where they can be.
 template <class T>
 [[gnu::always_inline]] inline T* mpm_Following(T* t) {
     T* next = t->next;
     T* guess = t + 1;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm goto("cmp %0, %1\n\tjne %l[other]" : : "r"(next), "r"(guess) : "cc" : other);
+    return guess;
+other:
+    return next;
+#else
     if (next != guess) return next;
     asm("" : "+r"(guess));
     return guess;
+#endif
 }
 
 // One video frame: a chain of video blocks from `firstBlock`.

@@ -645,12 +645,21 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
         const char* name;
         std::vector<int> chain;     // indexes into got[], in chain order
         bool loops;                 // the last block links back to the first
+        bool leaves;                // the last block links to a block outside the pool
+        uint32_t capacity;          // what the writer left in each block's capacity (0: as it was)
         std::vector<int> expected;  // the blocks handed out next, in order
     };
     const Case cases[] = {
-        {"through the table and back", {1, 2, 4, 3, 0}, false, {5, 1, 2, 4, 3, 0}},
-        {"looping", {3, 0}, true, {3, 0}},
+        {"through the table and back", {1, 2, 4, 3, 0}, false, false, 0, {5, 1, 2, 4, 3, 0}},
+        {"looping", {3, 0}, true, false, 0, {3, 0}},
+        {"leaving the pool", {2, 4}, false, true, 0, {2, 4}},
+        {"its capacity changed", {1}, false, false, 8, {1}},
     };
+    // A block of no pool, as a writer might link one: the walks end at it
+    // and leave it as it was.
+    VideoBlock outside{};
+    outside.state = MPM_VIDEO_TAKEN;
+    outside.used = 3;
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -664,12 +673,14 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
             VideoBlock* b = got[i];
             b->used = 10;
             b->mediaWord[1] = 77;
+            if (c.capacity) b->capacity = c.capacity;
             b->prev = prev;
             b->next = nullptr;
             (prev ? prev->next : f->firstBlock) = b;
             prev = b;
         }
         if (c.loops) prev->next = f->firstBlock;
+        if (c.leaves) prev->next = &outside;
         f->blockCount = uint32_t(c.chain.size());
         f->totalBytes = 10 * f->blockCount;
         f->frameType = MPM_KEY_FRAME;
@@ -690,7 +701,11 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
             EXPECT_EQ(again[i]->used, 0u);
             EXPECT_EQ(again[i]->mediaWord[1], 0u);
             EXPECT_EQ(again[i]->dataStart, again[i]->data);
+            EXPECT_EQ(again[i]->capacity, MPM_VIDEO_BLOCK_BYTES);
         }
+        EXPECT_EQ(outside.state, MPM_VIDEO_TAKEN);
+        EXPECT_EQ(outside.used, 3u);
+        EXPECT_EQ(outside.next, nullptr);
         if (first) {
             EXPECT_EQ(std::count(got, got + 6, again[6]), 0) << "then one never used";
             got[6] = again[6];

@@ -117,10 +117,12 @@ struct BfcCache {
     // which the thread checker does not see: it would report every cache's
     // lock as a race. Beside it what only its holder changes.
     alignas(64) rt::Semaphore local{1, 1};
-    uint32_t writerSize = 0;         // of the writer's last block, under the lock
+    uint32_t writerSize = 0;           // of the writer's last block, under the lock
     uint64_t newestTaken = BFC_EMPTY;  // the newest picture a reader took, under the lock
-    uint64_t givenBack = 0;          // blocks given back so far, under the lock
-    int everTaken = 0;               // a local cache's writer took no block from this one on, under the lock
+    uint64_t givenBack = 0;            // blocks given back so far, under the lock
+    // A local cache's blocks from this one on are empty and free, as if
+    // never taken (under the lock).
+    int everTaken = 0;
     // Set now and then by the program, read for every picture.
     alignas(64) std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0}, wantedPixelSize{3};
@@ -142,8 +144,8 @@ std::span<BfcBlockDesc> Blocks(BfcCache* c) {
 }
 
 // How many of the blocks a look at their state must walk (under the lock):
-// in a local cache the ones its writers ever took, since every block past
-// them is empty and free, one like the other, and the first of them stands
+// in a local cache the ones its writers took, since every block past them
+// is empty and free, one like the other, and the first of them stands
 // for all (a link's cache has 32 blocks and a live stream's pictures go
 // through two or three: each look walked all 32); in a shared cache every
 // block, which other processes change.
@@ -543,6 +545,14 @@ void FreeIdleAreas(BfcCache* c, uint64_t position, int keep) {
         b->dataSize = 0;
         b->sequence = BFC_EMPTY;
         b->consumed = 0;
+    }
+    // Empty and free again at the top, a block is as if never taken: the
+    // walks stop short of it again (the writer's one look past them finds
+    // it, the first of its kind).
+    while (c->everTaken > 0) {
+        const BfcBlockControl* b = c->blocks[c->everTaken - 1].control;
+        if (b->sequence != BFC_EMPTY || !Free(b) || b->consumed) break;
+        --c->everTaken;
     }
 }
 

@@ -81,8 +81,11 @@ struct MpModule {
     // for units again under the lock that guards them (the cache's lock for
     // nodes, the media lock for blocks), and the releaser reads the count
     // after it gave its units back under that same lock, so either the
-    // waiter finds the units or the releaser finds the waiter.
-    std::atomic<uint32_t> waiting{0};
+    // waiter finds the units or the releaser finds the waiter. On a line of
+    // its own: beside the message lock, which a writer takes for every
+    // frame's notice, each reader's release read it from the writer's
+    // processor.
+    alignas(64) std::atomic<uint32_t> waiting{0};
 };
 
 std::mutex g_startLock;

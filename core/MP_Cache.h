@@ -49,7 +49,11 @@ struct FrameNode : mp_list::DLink<> {
 
 using MessageQueue = mp_list::DList<FrameSession, MsgQueueTag>;
 
-struct FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
+// Records of its own lines: a cache's writer and its readers are sessions
+// made one after another, used on different threads, and a record sharing
+// a line with its neighbour had each party's stores take the line the
+// other reads on its every call (its owner, its cache).
+struct alignas(64) FrameSession : mp_list::DLink<>, mp_list::DLink<MsgQueueTag> {
     uint32_t id = 0;
     int16_t state = MP_SESSION_FREE;
     uint8_t orientation = 0;

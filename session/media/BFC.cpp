@@ -97,32 +97,42 @@ struct BfcBlockDesc {
     uint64_t givenBack = 0;
 };
 
+// Grouped by who writes what: the decode worker and the reader each take the
+// lock for every picture, and a field on the lock's line or beside a
+// counter the worker adds to every picture cost the other thread a line
+// brought back from the worker's processor for a mere read.
 struct BfcCache {
+    // Set when the cache is made.
     int kind = BFC_KIND_LOCAL;
+    int count = 2;  // blocks in use
     BfcHeader* header = nullptr;
-    BfcBlockDesc blocks[BFC_MAX_BLOCKS];
-    int count = 2;                                 // blocks in use
-    uint32_t writerSize = 0;                       // of the writer's last block, under the lock
-    uint64_t newestTaken = BFC_EMPTY;              // the newest picture a reader took, under the lock
-    uint64_t givenBack = 0;                        // blocks given back so far, under the lock
-    std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     Mapping headerMap;
     Mapping lockMap;
     SharedLock* shared = nullptr;
+    std::string name;
+    BfcBlockDesc blocks[BFC_MAX_BLOCKS];
     // The local kind's lock: a binary semaphore, whose bounded wait runs on
     // the monotonic clock and whose hand-over the thread checker sees (its
     // count is an atomic). A timed mutex waits in pthread_mutex_clocklock,
     // which the thread checker does not see: it would report every cache's
-    // lock as a race.
-    rt::Semaphore local{1, 1};
-    std::string name;
+    // lock as a race. Beside it what only its holder changes.
+    alignas(64) rt::Semaphore local{1, 1};
+    uint32_t writerSize = 0;           // of the writer's last block, under the lock
+    uint64_t newestTaken = BFC_EMPTY;  // the newest picture a reader took, under the lock
+    uint64_t givenBack = 0;            // blocks given back so far, under the lock
+    // A local cache's blocks from this one on are empty and free, as if
+    // never taken (under the lock).
+    int everTaken = 0;
+    // Set now and then by the program, read for every picture.
+    alignas(64) std::atomic<int> writerLimit{BFC_MAX_BLOCKS};  // BFC_SetWriterBlocks
     std::atomic<uint32_t> wantedWidth{0}, wantedHeight{0}, wantedPixelSize{3};
     std::atomic<rt::Semaphore*> consumeSignal{nullptr};
     std::atomic<const BfcCommitHook*> commitHook{nullptr};
     std::atomic<const BfcCommitHook*> watchers[BFC_MAX_WATCHERS] = {};
     std::atomic<const BfcPictureTap*> pictureTap{nullptr};
     std::atomic<bool> picturesWanted{true};
-    std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
+    // What the writer notes of every picture.
+    alignas(64) std::atomic<uint32_t> sourceWidth{0}, sourceHeight{0};
     std::atomic<uint64_t> codedBytes{0};
 };
 
@@ -131,6 +141,16 @@ namespace {
 // The blocks the cache uses.
 std::span<BfcBlockDesc> Blocks(BfcCache* c) {
     return {c->blocks, static_cast<std::size_t>(c->count)};
+}
+
+// How many of the blocks a look at their state must walk (under the lock):
+// in a local cache the ones its writers took, since every block past them
+// is empty and free, one like the other, and the first of them stands
+// for all (a link's cache has 32 blocks and a live stream's pictures go
+// through two or three: each look walked all 32); in a shared cache every
+// block, which other processes change.
+int Walked(const BfcCache* c) {
+    return c->kind == BFC_KIND_LOCAL ? c->everTaken : c->count;
 }
 
 // The writer's order of preference among the free blocks of a deep cache:
@@ -173,7 +193,7 @@ int WriterBlocks(const BfcCache* c, uint32_t size) {
     if (most > 2 && size != 0)
         blocks =
             static_cast<int>(std::clamp<uint32_t>(BFC_DEEP_BYTES / size, 2, static_cast<uint32_t>(most)));
-    for (int i = 0; i < c->count && blocks < c->count; ++i)
+    for (int i = 0; i < Walked(c) && blocks < c->count; ++i)
         if (c->blocks[i].control->holdingReaders && !c->blocks[i].control->writerHolds) ++blocks;
     return blocks;
 }
@@ -515,7 +535,7 @@ bool Free(const BfcBlockControl* b) {
 // is about to fill): they become empty blocks again.
 void FreeIdleAreas(BfcCache* c, uint64_t position, int keep) {
     const WriterRank rank(c);
-    for (int i = 0; i < c->count; ++i) {
+    for (int i = 0; i < Walked(c); ++i) {
         BfcBlockDesc& d = c->blocks[i];
         BfcBlockControl* b = d.control;
         if (i == keep || !d.data || b->sequence == BFC_EMPTY || !Free(b) || rank(b) != 0 ||
@@ -525,6 +545,14 @@ void FreeIdleAreas(BfcCache* c, uint64_t position, int keep) {
         b->dataSize = 0;
         b->sequence = BFC_EMPTY;
         b->consumed = 0;
+    }
+    // Empty and free again at the top, a block is as if never taken: the
+    // walks stop short of it again (the writer's one look past them finds
+    // it, the first of its kind).
+    while (c->everTaken > 0) {
+        const BfcBlockControl* b = c->blocks[c->everTaken - 1].control;
+        if (b->sequence != BFC_EMPTY || !Free(b) || b->consumed) break;
+        --c->everTaken;
     }
 }
 
@@ -587,7 +615,10 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     const WriterRank rank(c);
     bool reclaim = writer && c->kind == BFC_KIND_SHARED;
     bool judgedAny = false;
-    for (int i = 0; i < c->count; ++i) {
+    // A writer looks at the first block past the walked ones too: an empty
+    // one, the one it takes when it finds no better.
+    const int end = std::min(c->count, writer ? Walked(c) + 1 : Walked(c));
+    for (int i = 0; i < end; ++i) {
         BfcBlockDesc& d = c->blocks[i];
         BfcBlockControl* b = d.control;
         if (reclaim && d.data) {
@@ -646,6 +677,7 @@ int BFC_GetBuffer(BfcSession* s, uint32_t size, int readMode, uint8_t** data, ui
     BfcBlockDesc& d = c->blocks[choice];
     if (writer) {
         d.control->writerHolds = 1;
+        c->everTaken = std::max(c->everTaken, choice + 1);
     } else {
         ++d.control->holdingReaders;
         if (c->kind == BFC_KIND_SHARED) s->resetCounter = c->header->resetCounter;
@@ -765,8 +797,10 @@ int BFC_GetWriterState(BfcSession* s, int* state) {
     int result = 4;
     const auto blocks = Blocks(c).first(static_cast<std::size_t>(WriterBlocks(c, c->writerSize)));
     const WriterRank rank(c);
-    for (BfcBlockDesc& d : blocks) {
-        const BfcBlockControl* b = d.control;
+    // Past the walked blocks each is empty and free: the first says what all would.
+    const std::size_t end = std::min(blocks.size(), static_cast<std::size_t>(Walked(c)) + 1);
+    for (std::size_t i = 0; i < end; ++i) {
+        const BfcBlockControl* b = blocks[i].control;
         if (!Free(b)) continue;
         // In a deep cache an empty block is room as much as a taken picture's.
         bool room = b->consumed;

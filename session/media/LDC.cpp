@@ -27,10 +27,14 @@ struct LdcObject {
     void* argument = nullptr;
 };
 
-struct LdcWorker {
+// The semaphore is released by the threads that feed and read the
+// worker's objects, every picture; the rest is the worker's own, written on
+// every walk: on one line with the semaphore, each walk's stores took the
+// line away from the next releaser and each release took it back.
+struct alignas(64) LdcWorker {
     // Wakes this worker: new work may be there for one of its objects.
     rt::Semaphore wake{0, 1024};
-    std::vector<int> list;  // its slots, in the order they were added
+    alignas(64) std::vector<int> list;  // its slots, in the order they were added
     std::size_t cursor = 0;
     std::unique_ptr<rt::Thread> thread;
 };

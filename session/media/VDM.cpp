@@ -63,6 +63,8 @@ struct Manager {
     // One per worker: the media caches tell the worker of a slot when its
     // frames arrive (0: none could be registered; that worker's slots poll).
     std::vector<uint16_t> modules;
+    // The modules whose notices are queued (0 for one whose sink takes them).
+    std::vector<uint16_t> queued;
     std::vector<std::unique_ptr<VdmDecoder>> channels;  // index slot - 1
     std::vector<bool> active;
 };
@@ -411,8 +413,18 @@ int DecodeStep(int, void* argument) {
     return r;
 }
 
-// The media caches' wake-ups are only wake-ups: their messages are dropped,
-// all at once (receiving them one by one yields the processor after each).
+// The media caches' notices are only wake-ups. A worker's module takes them
+// into this sink, which wakes the worker on the sender's thread: queued,
+// each cost its sender a payload block and its worker a lock round of the
+// module to drop it again, on lines the two threads took from each other
+// every frame.
+bool WakeWorker(void* context, uint16_t, uint16_t, const void*, uint32_t) {
+    static_cast<rt::Semaphore*>(context)->Release();
+    return true;
+}
+
+// Notices queued (a module without its sink) are dropped all at once
+// (receiving them one by one yields the processor after each).
 void DrainNotices(void* argument, int worker) {
     const auto& modules = *static_cast<const std::vector<uint16_t>*>(argument);
     const uint16_t module = modules[static_cast<std::size_t>(worker)];
@@ -437,13 +449,16 @@ int VDM_Init(uint16_t slotCount) {
     }
     MCT_Create();
     m.modules.assign(static_cast<std::size_t>(LDC_WorkerCount(m.scheduler)), 0);
+    m.queued = m.modules;
     for (std::size_t w = 0; w < m.modules.size(); ++w) {
         const uint16_t module = MCT_RegisterModule(1, 0, 0);
         if (module == MCT_NO_MODULE) continue;
-        MCT_SetModuleEvent(module, LDC_WorkerSemaphore(m.scheduler, static_cast<int>(w)));
+        rt::Semaphore* wake = LDC_WorkerSemaphore(m.scheduler, static_cast<int>(w));
+        MCT_SetModuleEvent(module, wake);
+        if (MCT_SetModuleSink(module, WakeWorker, wake) != MCT_OK) m.queued[w] = module;
         m.modules[w] = module;
     }
-    LDC_SetIdleHook(m.scheduler, DrainNotices, &m.modules);
+    LDC_SetIdleHook(m.scheduler, DrainNotices, &m.queued);
     // With every worker told of its frames, an idle worker need not look on
     // its own every 100 ms: once a second is the bound.
     if (std::find(m.modules.begin(), m.modules.end(), 0) == m.modules.end())
@@ -456,6 +471,9 @@ int VDM_Release() {
     const std::size_t n = m.channels.size();
     for (std::size_t s = 1; s <= n; ++s) VDM_Stop(static_cast<int>(s));
     std::lock_guard lk(m.lock);
+    // No sink wakes a worker once it is gone.
+    for (uint16_t module : m.modules)
+        if (module) MCT_SetModuleSink(module, nullptr, nullptr);
     LDC_Destroy(m.scheduler);
     m.scheduler = nullptr;
     for (uint16_t module : m.modules) {
@@ -464,6 +482,7 @@ int VDM_Release() {
         MCT_UnregisterModule(module);
     }
     m.modules.clear();
+    m.queued.clear();
     MCT_Destroy();
     for (auto& d : m.channels)
         if (d->handle >= 0) COD_CloseVideoDecoder(d->handle);

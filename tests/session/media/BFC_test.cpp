@@ -335,6 +335,26 @@ TEST_F(BfcDeep, TheWriterWorksAheadAsFarAsThePicturesSizeAllows) {
     EXPECT_EQ(Read(), 111);
 }
 
+// Once the blocks a lag filled fall idle and give their areas back, the
+// cache goes as deep again at the next lag, every picture read in order.
+TEST_F(BfcDeep, ACacheThatFellBackToFewBlocksGoesDeepAgain) {
+    for (int lag = 0; lag < 2; ++lag) {
+        SCOPED_TRACE(lag);
+        for (int i = 0; i < BFC_MAX_BLOCKS; ++i) {
+            EXPECT_EQ(WriterState(), 1) << i;
+            Write(static_cast<uint8_t>(i), 1000);
+        }
+        EXPECT_EQ(WriterState(), 0);
+        for (int i = 0; i < BFC_MAX_BLOCKS; ++i) EXPECT_EQ(Read(), i);
+        EXPECT_EQ(Read(), -1);
+        for (int i = 0; i < 60; ++i) {
+            Write(static_cast<uint8_t>(100 + i), 1000);
+            EXPECT_EQ(Read(), 100 + i);
+        }
+        EXPECT_LE(BlocksWithData(), 2);
+    }
+}
+
 // A session that holds a lent picture tells its sequence number; a new
 // session placed there goes on with the next picture, and the newest one
 // committed is told apart from the block the writer is filling.

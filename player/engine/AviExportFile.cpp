@@ -127,6 +127,8 @@ struct AviExportFile::Impl {
             return AVI_CANNOT_OPEN;
         }
         files.push_back(cur.path);
+        if (options.expectedEntries)
+            cur.index.reserve(std::min<size_t>(options.expectedEntries, AVI_MAX_INDEX_ENTRIES));
         fill = 0;
         if (options.digest) {
             cur.md5.reset(EVP_MD_CTX_new());

@@ -60,6 +60,9 @@ struct AviExportOptions {
     // AVI_MAX_GAP_MS forward (a gap) starts the next file instead of being
     // refused or filled.
     bool splitOnTimeJump = false;
+    // Index entries each file is expected to take (0: not known), so that
+    // its index is sized at once; more still fit.
+    uint32_t expectedEntries = 0;
     // Waits between the three attempts to create a file (500 ms apart);
     // tests hand in one that returns at once.
     std::function<void(std::chrono::milliseconds)> retryWait;

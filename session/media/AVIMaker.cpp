@@ -233,8 +233,19 @@ bool TakeVideo(AviMakerSlot& s) {
     }
     if (s.width == 0 || s.height == 0) return true;
     if (s.state == AviMakerState::OutputSet) {
+        // A copy up to an end time takes an index entry for each period of
+        // the nominal rate up to it (the writer fills the gaps), two seconds
+        // more for the rounding; sound's entries beyond grow it as before.
+        AviFileInformation information = s.information;
+        if (endSet) {
+            const int64_t ms =
+                (int64_t{s.endSeconds} - seconds) * 1000 + (int64_t{s.endMilliseconds} - milliseconds);
+            if (ms >= 0)
+                information.expectedEntries = static_cast<uint32_t>(
+                    std::min<int64_t>((ms / 1000 + 2) * AVI_NOMINAL_FRAME_RATE, AVI_MAX_INDEX_ENTRIES));
+        }
         const int file = AviFile_Create(s.folder.c_str(), s.name.c_str(), codec, AVI_NOMINAL_FRAME_RATE,
-                                        s.width, s.height, s.sizeLimit, 0, 0, &s.information);
+                                        s.width, s.height, s.sizeLimit, 0, 0, &information);
         if (file < 0) return true;  // the next frame tries again
         s.file = file;
         s.state = AviMakerState::Writing;

@@ -73,6 +73,7 @@ int AviFile_Create(const char* folder, const char* name, int codec, int /*frameR
         o.summerTime = information->summerTime;
         o.digest = information->digest;
         o.splitOnTimeJump = information->splitOnTimeJump;
+        o.expectedEntries = information->expectedEntries;
     }
     AviFileTable& t = AviFiles();
     std::lock_guard lk(t.lock);

@@ -23,6 +23,10 @@ struct AviFileInformation {
     uint16_t summerTime = 0;
     bool digest = false;
     bool splitOnTimeJump = false;
+    // Index entries a file of the output is expected to take (a copy of a
+    // known time range): its index is sized for them at once instead of
+    // growing in a dozen steps. 0 when not known.
+    uint32_t expectedEntries = 0;
 };
 
 // Reference counted; the first call's count of entries holds (10 when 0).

@@ -14,7 +14,8 @@ void PellionTilePane::Bind(pellion::CPellionCtrl* tile) {
     m_tile->SetlCurrentChannel(kept.channel);
     if (kept.osdPosition) m_tile->SetlOsdPosition(*kept.osdPosition);
     if (kept.osdBkTrans) m_tile->SetbOsdBkTrans(*kept.osdBkTrans);
-    if (const auto& c = kept.osdColour) m_tile->SetOsdColor((*c)[0], (*c)[1], (*c)[2], (*c)[3], (*c)[4], (*c)[5]);
+    if (const auto& c = kept.osdColour)
+        m_tile->SetOsdColor((*c)[0], (*c)[1], (*c)[2], (*c)[3], (*c)[4], (*c)[5]);
     if (kept.osdString) SetsOsdString(*kept.osdString);
     if (kept.osdSize) m_tile->SetlOsdSize(*kept.osdSize);
     if (kept.ptzMode) m_tile->SetbPtzMode(*kept.ptzMode);

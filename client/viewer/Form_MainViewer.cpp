@@ -1060,7 +1060,8 @@ void Form_MainViewer::ChangeLanguage() {
     const QVariant charset = int(g_Charset);
     if (m_video)
         for (int i = 0; i < livegrid::kTiles; ++i)
-            if (m_video->TileMade(i)) m_video->lbVideoTitle(i)->setProperty(UiLanguage::kCharsetProperty, charset);
+            if (m_video->TileMade(i))
+                m_video->lbVideoTitle(i)->setProperty(UiLanguage::kCharsetProperty, charset);
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_TreeDeviceList, m_Grid_EventInfo[0], m_Grid_EventInfo[1], m_Grid_EventInfo[2], m_Grid_Pattern,
              m_ListZelmSEQ, m_ListPatternSEQ, m_Label1, m_Label2})

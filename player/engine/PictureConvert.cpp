@@ -129,7 +129,8 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
             const uint8_t* rows[4];
             rowsAt(at, band, rows);
             if (straight) {
-                uint8_t* into[4] = {out + static_cast<std::ptrdiff_t>(at) * w * px, nullptr, nullptr, nullptr};
+                uint8_t* into[4] = {out + static_cast<std::ptrdiff_t>(at) * w * px, nullptr, nullptr,
+                                    nullptr};
                 sws_scale(c, rows, fromStrides, 0, band, into, strides);
                 continue;
             }

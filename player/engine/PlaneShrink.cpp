@@ -416,7 +416,8 @@ bool PlaneShrinker::Begin(const uint8_t* const planes[3], const int strides[3], 
         p.sourceStride = strides[i];
         const int levels = std::max(across, down);
         p.halvings = levels;
-        if (p.levels.size() < static_cast<std::size_t>(levels)) p.levels.resize(static_cast<std::size_t>(levels));
+        if (p.levels.size() < static_cast<std::size_t>(levels))
+            p.levels.resize(static_cast<std::size_t>(levels));
         for (int k = 0; k < levels; ++k) {
             Level& l = p.levels[static_cast<std::size_t>(k)];
             l.across = k < across;

@@ -125,10 +125,12 @@ TEST_F(FrameVideoMainTest, ATileNotMadeYetAnswersAsAnEmptyOneAndIsMadeWithWhatIt
         {"enhance", [](int, ITilePane& p) { return std::to_string(p.bImageEnhanceOn()); }},
         {"keep ratio", [](int, ITilePane& p) { return std::to_string(p.bImageKeepRatio()); }},
         {"tag", [](int, ITilePane& p) { return p.Tag(); }},
-        {"motion overlay", [this](int t, ITilePane&) { return std::to_string(grid.Streams()->MotionDisplay(t)); }},
+        {"motion overlay",
+         [this](int t, ITilePane&) { return std::to_string(grid.Streams()->MotionDisplay(t)); }},
     };
     const auto expectAlike = [&](const char* when) {
-        for (const auto& [name, query] : queries) EXPECT_EQ(query(40, unmade), query(41, made)) << when << ": " << name;
+        for (const auto& [name, query] : queries)
+            EXPECT_EQ(query(40, unmade), query(41, made)) << when << ": " << name;
     };
     expectAlike("as made");
     grid.StopTile(40);

@@ -226,9 +226,9 @@ TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryT
     ASSERT_LT(made.size(), 64u);
     dravik.ClearCalls();
     w->Form_Unload();
-    EXPECT_THAT(rec.calls,
-                ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor", "UnReg_Form Form_MainViewer",
-                                       "stopped " + std::to_string(made.size())));
+    EXPECT_THAT(rec.calls, ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor",
+                                                  "UnReg_Form Form_MainViewer",
+                                                  "stopped " + std::to_string(made.size())));
     const auto stops = dravik.CallsOf(2);
     ASSERT_EQ(stops.size(), made.size());
     for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(stops[i].args.at(0).value<QObject*>(), made[i]) << i;

@@ -195,14 +195,16 @@ TEST(PlaneShrink, BandsInOrderGiveTheRowsOfTheWholeShrinkAndKeepABand) {
         // Two pictures: the second one's bands must not take the first's rows.
         for (int picture = 0; picture < 2; ++picture) {
             const TestPlane source[3] = {Noise(sw, sh, seed++), Noise(cw, ch, seed++), Noise(cw, ch, seed++)};
-            const uint8_t* planes[3] = {source[0].bytes.data(), source[1].bytes.data(), source[2].bytes.data()};
+            const uint8_t* planes[3] = {source[0].bytes.data(), source[1].bytes.data(),
+                                        source[2].bytes.data()};
             const int strides[3] = {sw, cw, cw};
             cod::PlaneShrinker whole;
             ASSERT_TRUE(whole.Shrink(planes, strides, sw, sh, w, h));
             ASSERT_TRUE(banded.Begin(planes, strides, sw, sh, w, h));
             const int lead = h - h % 2, band = std::min(lead, kBand);
             std::vector<std::pair<int, int>> bands;
-            for (int first = 0; first < lead; first += band) bands.emplace_back(std::min(first, lead - band), band);
+            for (int first = 0; first < lead; first += band)
+                bands.emplace_back(std::min(first, lead - band), band);
             if (h % 2) bands.emplace_back(h - 1, 1);
             for (const auto& [at, count] : bands) {
                 banded.Rows(at, count);
@@ -218,8 +220,8 @@ TEST(PlaneShrink, BandsInOrderGiveTheRowsOfTheWholeShrinkAndKeepABand) {
                 }
             }
         }
-        EXPECT_LE(banded.RowBytes(), std::size_t(w + 32) * std::size_t(std::min(h, kBand)) * 3 / 2 +
-                                         std::size_t(sw + 32) * 16)
+        EXPECT_LE(banded.RowBytes(),
+                  std::size_t(w + 32) * std::size_t(std::min(h, kBand)) * 3 / 2 + std::size_t(sw + 32) * 16)
             << sw << "x" << sh << " -> " << w << "x" << h;
     }
 }

@@ -65,56 +65,74 @@ private:
 };
 
 FrameVideoMain::FrameVideoMain(LiveGrid& grid, dravik::DravikControl& control, QWidget* parent)
-    : QWidget(parent), m_grid(grid), m_measurer(std::make_unique<Measurer>(*this)) {
+    : QWidget(parent),
+      m_grid(grid),
+      m_measurer(std::make_unique<Measurer>(*this)),
+      m_titleFont(QStringLiteral("Arial")) {
     setObjectName(QStringLiteral("FrameVideoMain"));
     FillBlack(this);
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPointSizeF(kTitlePointSize);
+    m_titleFont.setPointSizeF(kTitlePointSize);
 
     LiveGrid::Seams seams;
     for (int i = 0; i < kTiles; ++i) {
-        Tile& t = m_tiles[size_t(i)];
-        t.frame = new QWidget(this);
-        Name(t.frame, "frmCH", i);
-        FillBlack(t.frame);
-        t.frame->hide();
-        t.video = new pellion::CPellionCtrl(t.frame);
-        Name(t.video, "Video", i);
-        t.title = new QLabel(t.frame);
-        Name(t.title, "lbVideoTitle", i);
-        t.title->setFont(titleFont);
-        QPalette p = t.title->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgb(kTitleText));
-        t.title->setPalette(p);
-        for (int k = 0; k < kToolIcons; ++k) t.icons[size_t(k)] = MakeIcon(t.frame, kToolIconNames[k], i);
-        t.mark = new QFrame(t.frame);
-        Name(t.mark, "shapeICON_State", i);
-        t.mark->setFrameShape(QFrame::Box);
-        t.mark->setLineWidth(1);
-        t.mark->setAutoFillBackground(true);
-        QPalette markColours = t.mark->palette();
-        markColours.setColor(QPalette::Window, Qt::black);
-        markColours.setColor(QPalette::WindowText, QColor::fromRgb(kMarkBorder));
-        t.mark->setPalette(markColours);
-        t.mark->raise();
-        m_panes.push_back(std::make_unique<PellionTilePane>(t.video));
+        m_panes.push_back(std::make_unique<PellionTilePane>());
         seams.panes[size_t(i)] = m_panes.back().get();
     }
+    MakeTile(0);
     for (int k = 0; k < kFishEyeIcons; ++k) {
         m_fishEye[size_t(k)] = MakeIcon(m_tiles[0].frame, kFishEyeIconNames[k], 0);
         m_fishEye[size_t(k)]->hide();
         m_fishEye[size_t(k)]->installEventFilter(this);
     }
-    m_streams = std::make_unique<DravikLiveStreams>(control, [this](int i) { return Video(i); });
+    m_streams = std::make_unique<DravikLiveStreams>(
+        control, [this](int i) { return Video(i); }, [this](int i) { return MadeVideo(i); });
     seams.streams = m_streams.get();
     seams.measurer = m_measurer.get();
     seams.applyFrame = [this](int i, const TileFrame& frame) { ApplyFrame(i, frame); };
-    for (int i = 0; i < kTiles; ++i) WireTile(i);
     m_grid.Attach(std::move(seams));
     m_timerChkConnect.setObjectName(QStringLiteral("Timer_ChkConnect"));
     m_timerChkConnect.setInterval(LiveTiles::kConnectIntervalMs);
     connect(&m_timerChkConnect, &QTimer::timeout, this, [this] { m_grid.Tiles().Timer_ChkConnect_Timer(); });
     m_timerChkConnect.start();
+}
+
+FrameVideoMain::Tile& FrameVideoMain::Made(int i) {
+    Tile& t = m_tiles[size_t(i)];
+    if (!t.frame) {
+        MakeTile(i);
+        if (m_grid.Attached()) ApplyFrame(i, m_grid.Frame(i));
+        if (m_tileMade) m_tileMade(i);
+    }
+    return t;
+}
+
+void FrameVideoMain::MakeTile(int i) {
+    Tile& t = m_tiles[size_t(i)];
+    t.frame = new QWidget(this);
+    Name(t.frame, "frmCH", i);
+    FillBlack(t.frame);
+    t.frame->hide();
+    t.video = new pellion::CPellionCtrl(t.frame);
+    Name(t.video, "Video", i);
+    t.title = new QLabel(t.frame);
+    Name(t.title, "lbVideoTitle", i);
+    t.title->setFont(m_titleFont);
+    QPalette p = t.title->palette();
+    p.setColor(QPalette::WindowText, QColor::fromRgb(kTitleText));
+    t.title->setPalette(p);
+    for (int k = 0; k < kToolIcons; ++k) t.icons[size_t(k)] = MakeIcon(t.frame, kToolIconNames[k], i);
+    t.mark = new QFrame(t.frame);
+    Name(t.mark, "shapeICON_State", i);
+    t.mark->setFrameShape(QFrame::Box);
+    t.mark->setLineWidth(1);
+    t.mark->setAutoFillBackground(true);
+    QPalette markColours = t.mark->palette();
+    markColours.setColor(QPalette::Window, Qt::black);
+    markColours.setColor(QPalette::WindowText, QColor::fromRgb(kMarkBorder));
+    t.mark->setPalette(markColours);
+    t.mark->raise();
+    WireTile(i);
+    m_panes[size_t(i)]->Bind(t.video);
 }
 
 void FrameVideoMain::WireTile(int i) {
@@ -253,7 +271,7 @@ void FrameVideoMain::TileMouseMove(int i, short button, short shift, int x, int 
 
 void FrameVideoMain::StartTileDrag(int i) {
     if (i < 0 || i >= kTiles) return;
-    auto* drag = new QDrag(m_tiles[size_t(i)].video);
+    auto* drag = new QDrag(Video(i));
     auto* data = new QMimeData;
     data->setData(kTileDragFormat, QByteArray::number(i));
     drag->setMimeData(data);
@@ -276,6 +294,12 @@ void FrameVideoMain::resizeEvent(QResizeEvent* event) {
 
 void FrameVideoMain::ApplyFrame(int i, const TileFrame& f) {
     Tile& t = m_tiles[size_t(i)];
+    // A tile no layout has shown yet is made when one first does.
+    const bool made = t.frame != nullptr;
+    if (!made) {
+        if (!f.visible) return;
+        MakeTile(i);
+    }
     t.frame->setGeometry(ToQRect(f.framePx));
     t.title->setGeometry(ToQRect(ToPixels(f.title)));
     const QString caption = QString::fromStdString(f.caption);
@@ -314,4 +338,5 @@ void FrameVideoMain::ApplyFrame(int i, const TileFrame& f) {
         }
     }
     t.frame->setVisible(f.visible);
+    if (!made && m_tileMade) m_tileMade(i);
 }

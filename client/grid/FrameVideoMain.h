@@ -21,6 +21,13 @@
 // livegrid::kTileDragFormat, a device-tree node's its key under
 // livegrid::kTreeDragFormat; other data is refused.
 //
+// A tile's widgets are made when a layout first shows the tile, or when a
+// caller asks for one of them, and kept from then on (tile 0, which holds
+// the fisheye icons, is made with the grid): a 16-tile layout does not pay
+// for the 48 tiles it never shows. Until then the tile's pane keeps what the
+// grid writes to it, the streaming control is handed the tile only when it
+// is to stream, and queries answer as for an empty tile.
+//
 // Each control carries the name of its control array as its object name and
 // its tile number as the dynamic property "Index".
 #pragma once
@@ -28,10 +35,12 @@
 #include "client/grid/LiveGrid.h"
 #include "client/grid/PellionTilePane.h"
 
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,14 +63,23 @@ public:
 
     livegrid::LiveGrid& Grid() { return m_grid; }
 
-    // The controls of tile i (0 to 63).
-    QWidget* frmCH(int i) const { return m_tiles[size_t(i)].frame; }
-    pellion::CPellionCtrl* Video(int i) const { return m_tiles[size_t(i)].video; }
-    QLabel* lbVideoTitle(int i) const { return m_tiles[size_t(i)].title; }
-    QLabel* ToolIcon(int i, livegrid::ToolIcon icon) const { return m_tiles[size_t(i)].icons[icon]; }
-    QFrame* shapeICON_State(int i) const { return m_tiles[size_t(i)].mark; }
+    // The controls of tile i (0 to 63), made if they are not yet.
+    QWidget* frmCH(int i) { return Made(i).frame; }
+    pellion::CPellionCtrl* Video(int i) { return Made(i).video; }
+    QLabel* lbVideoTitle(int i) { return Made(i).title; }
+    QLabel* ToolIcon(int i, livegrid::ToolIcon icon) { return Made(i).icons[icon]; }
+    QFrame* shapeICON_State(int i) { return Made(i).mark; }
     // The fisheye icons (tile 0), in the order of livegrid::kFishEyeIconNames.
     QLabel* FishEyeIcon(int k) const { return m_fishEye[size_t(k)]; }
+    // Whether tile i's widgets are made; its display tile, null while not.
+    bool TileMade(int i) const { return m_tiles[size_t(i)].frame != nullptr; }
+    pellion::CPellionCtrl* MadeVideo(int i) const { return m_tiles[size_t(i)].video; }
+    // The video pane of tile i as the grid drives it, whether or not its
+    // widgets are made.
+    livegrid::PellionTilePane& Pane(int i) { return *m_panes[size_t(i)]; }
+    // Called with a tile's index once its widgets are made and placed, for
+    // what the host window gives every tile's controls (tags, language).
+    void SetTileMadeHook(std::function<void(int)> hook) { m_tileMade = std::move(hook); }
 
     // A text's width in pixels in the font of the window the grid is in.
     double TextWidth(const std::string& text) const;
@@ -87,6 +105,9 @@ private:
     };
     class Measurer;
 
+    // Tile i, its widgets made if they are not yet.
+    Tile& Made(int i);
+    void MakeTile(int i);
     void ApplyFrame(int i, const livegrid::TileFrame& frame);
     void WireTile(int i);
     // Drags and drops on tile i's video pane; true when handled.
@@ -100,6 +121,8 @@ private:
     std::vector<std::unique_ptr<livegrid::PellionTilePane>> m_panes;
     std::unique_ptr<livegrid::DravikLiveStreams> m_streams;
     std::unique_ptr<Measurer> m_measurer;
+    QFont m_titleFont;
+    std::function<void(int)> m_tileMade;
     QTimer m_timerChkConnect;
     // The tile a left-button press may drag, and where it was pressed.
     int m_dragTile = -1;

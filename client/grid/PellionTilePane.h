@@ -4,7 +4,10 @@
 
 #include "client/grid/LiveGridSeams.h"
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace pellion {
 class CPellionCtrl;
@@ -17,9 +20,19 @@ namespace livegrid {
 
 // The pane's Tag is kept as the tile widget's dynamic property "Tag", where
 // the tiles' mouse handling reads it.
+//
+// A pane may stand for a tile whose widget is not made yet (the grid widget
+// makes a tile's widgets when a layout first shows it): until Bind, it keeps
+// what is written to it and answers from that as a display tile just made
+// would, and Bind hands all of it to the widget. A picture cannot reach a
+// tile without a widget, so CleanVideo has nothing to clear then.
 class PellionTilePane final : public ITilePane {
 public:
-    explicit PellionTilePane(pellion::CPellionCtrl* tile) : m_tile(tile) {}
+    explicit PellionTilePane(pellion::CPellionCtrl* tile = nullptr) : m_tile(tile) {}
+    // Gives the pane its widget, with everything written to the pane so far.
+    void Bind(pellion::CPellionCtrl* tile);
+    pellion::CPellionCtrl* Tile() const { return m_tile; }
+
     int32_t lCurrentChannel() const override;
     void SetlCurrentChannel(int32_t channel) override;
     void CleanVideo() override;
@@ -27,6 +40,10 @@ public:
                      int32_t backB) override;
     void SetsOsdString(const std::string& text) override;
     void SetlOsdSize(int32_t points) override;
+    // Where the on-screen text goes (0 to 8) and whether its background is
+    // left transparent.
+    void SetlOsdPosition(int32_t position);
+    void SetbOsdBkTrans(bool on);
     bool bPtzMode() const override;
     void SetbPtzMode(bool on) override;
     bool bDigiPTZ_On() const override;
@@ -40,14 +57,38 @@ public:
     void SetTag(const std::string& tag) override;
 
 private:
+    // What was written while there is no widget; a value never written is
+    // the widget's own default.
+    struct Kept {
+        int32_t channel = -1;
+        std::optional<std::array<int32_t, 6>> osdColour;
+        std::optional<std::string> osdString;
+        std::optional<int32_t> osdSize;
+        std::optional<int32_t> osdPosition;
+        std::optional<bool> osdBkTrans;
+        std::optional<bool> ptzMode;
+        std::optional<bool> digiPtz;
+        std::optional<bool> enhance;
+        std::optional<bool> keepRatio;
+        std::optional<std::array<int32_t, 3>> border;
+        std::optional<std::string> tag;
+    };
+
     pellion::CPellionCtrl* m_tile;
+    Kept m_kept;
 };
 
 class DravikLiveStreams final : public ILiveStreams {
 public:
     // `tileOf` gives the display tile of a tile index.
-    DravikLiveStreams(dravik::DravikControl& control, std::function<pellion::CPellionCtrl*(int)> tileOf)
-        : m_control(control), m_tileOf(std::move(tileOf)) {}
+    // `madeTileOf`, when given, answers a tile whose widget is not made yet
+    // with null, for the calls that do nothing to a tile the control never
+    // saw: a stop, the motion overlay's query and its switching off.
+    DravikLiveStreams(dravik::DravikControl& control, std::function<pellion::CPellionCtrl*(int)> tileOf,
+                      std::function<pellion::CPellionCtrl*(int)> madeTileOf = {})
+        : m_control(control), m_tileOf(std::move(tileOf)), m_madeTileOf(std::move(madeTileOf)) {
+        if (!m_madeTileOf) m_madeTileOf = m_tileOf;
+    }
     void DisconnectVideo(int tile) override;
     int32_t ConnectVideo(int tile, int32_t key, const StreamTarget& to) override;
     void PlayAudio(int tile, bool on) override;
@@ -62,6 +103,7 @@ public:
 private:
     dravik::DravikControl& m_control;
     std::function<pellion::CPellionCtrl*(int)> m_tileOf;
+    std::function<pellion::CPellionCtrl*(int)> m_madeTileOf;
 };
 
 }  // namespace livegrid

@@ -164,6 +164,8 @@ Form_MainViewer::Form_MainViewer(MainViewerModel& model, dravik::DravikControl& 
     m_video = new FrameVideoMain(m_model.Grid(), m_dravik, this);
     m_skin[size_t(Skin::FrameVideoMain)] = m_video;
     m_video->hide();
+    // A tile made after the load gets what the load gave every tile made then.
+    m_video->SetTileMadeHook([this](int tile) { DressTile(tile); });
     Timer_ChkConnect().stop();
     Timer_ChkConnect().setInterval(kChkConnectDesignMs);
     ApplyLayout(m_layout);
@@ -862,13 +864,13 @@ void Form_MainViewer::ShowFirstPages() {
 }
 
 void Form_MainViewer::InitTileOsd(int tile, const std::string& text, int32_t size) {
-    pellion::CPellionCtrl* video = m_video ? m_video->Video(tile) : nullptr;
-    if (!video) throw std::runtime_error("tile " + std::to_string(tile + 1) + " has no video pane");
-    video->SetlOsdPosition(4);
-    video->SetbOsdBkTrans(true);
-    video->SetOsdColor(livegrid::kOsdGray, livegrid::kOsdGray, livegrid::kOsdGray, -1, -1, -1);
-    video->SetsOsdString(QString::fromStdString(text));
-    video->SetlOsdSize(size);
+    if (!m_video) throw std::runtime_error("tile " + std::to_string(tile + 1) + " has no video pane");
+    livegrid::PellionTilePane& pane = m_video->Pane(tile);
+    pane.SetlOsdPosition(4);
+    pane.SetbOsdBkTrans(true);
+    pane.SetOsdColor(livegrid::kOsdGray, livegrid::kOsdGray, livegrid::kOsdGray, -1, -1, -1);
+    pane.SetsOsdString(text);
+    pane.SetlOsdSize(size);
 }
 
 void Form_MainViewer::SetPTZChannel(int32_t globalChannel) {
@@ -948,13 +950,25 @@ void Form_MainViewer::ListviewforSEQ() {
 }
 
 void Form_MainViewer::SetTileToolTipTags() {
+    m_tileTagsSet = true;
     for (int i = 0; i < livegrid::kTiles; ++i)
-        for (const TileIconTip& tip : kTileIconTips)
-            m_video->ToolIcon(i, tip.icon)
-                ->setProperty(UiLanguage::kTagProperty, QStringLiteral("ToolTip:%1").arg(tip.text));
+        if (m_video->TileMade(i)) TagTileIcons(i);
     for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
         m_video->FishEyeIcon(k)->setProperty(UiLanguage::kTagProperty,
                                              QStringLiteral("ToolTip:%1").arg(kFishEyeIconTips[size_t(k)]));
+}
+
+void Form_MainViewer::TagTileIcons(int tile) {
+    for (const TileIconTip& tip : kTileIconTips)
+        m_video->ToolIcon(tile, tip.icon)
+            ->setProperty(UiLanguage::kTagProperty, QStringLiteral("ToolTip:%1").arg(tip.text));
+}
+
+void Form_MainViewer::DressTile(int tile) {
+    if (m_tileTagsSet) TagTileIcons(tile);
+    if (!m_languageApplied) return;
+    UiLanguage::ChangeLanguageOf(this, m_video->frmCH(tile));
+    m_video->lbVideoTitle(tile)->setProperty(UiLanguage::kCharsetProperty, int(g_Charset));
 }
 
 void Form_MainViewer::ShowSplitPage(int page) {
@@ -1015,7 +1029,7 @@ void Form_MainViewer::ResetBlinkTimers(int intervalMs) {
 }
 
 int32_t Form_MainViewer::TileChannel(int tile) {
-    return m_video ? m_video->Video(tile)->lCurrentChannel() : -1;
+    return m_video ? m_video->Pane(tile).lCurrentChannel() : -1;
 }
 
 void Form_MainViewer::SaveDefaultStart() {
@@ -1024,7 +1038,8 @@ void Form_MainViewer::SaveDefaultStart() {
 
 void Form_MainViewer::DisconnectVideo(int tile) {
     if (!m_video) throw std::runtime_error("tile " + std::to_string(tile + 1) + " was never made");
-    m_dravik.DisconnectVideo(m_video->Video(tile));
+    // A tile never made was never handed to the control: nothing to stop.
+    if (m_video->TileMade(tile)) m_dravik.DisconnectVideo(m_video->MadeVideo(tile));
 }
 
 void Form_MainViewer::ShowMessage(const std::string& text, const std::string& caption) {
@@ -1041,10 +1056,12 @@ void Form_MainViewer::PointerPosition(int& x, int& y) {
 
 void Form_MainViewer::ChangeLanguage() {
     UiLanguage::ChangeLanguage(this);
+    m_languageApplied = true;
     const QVariant charset = int(g_Charset);
     if (m_video)
         for (int i = 0; i < livegrid::kTiles; ++i)
-            m_video->lbVideoTitle(i)->setProperty(UiLanguage::kCharsetProperty, charset);
+            if (m_video->TileMade(i))
+                m_video->lbVideoTitle(i)->setProperty(UiLanguage::kCharsetProperty, charset);
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_TreeDeviceList, m_Grid_EventInfo[0], m_Grid_EventInfo[1], m_Grid_EventInfo[2], m_Grid_Pattern,
              m_ListZelmSEQ, m_ListPatternSEQ, m_Label1, m_Label2})

@@ -339,6 +339,11 @@ private:
     bool PtzPadEvent(QObject* watched, QEvent* event);
     void MirrorPtzPad();
     void WireTilesMouse(bool on);
+    // A tile's tool icons tagged with their tool tips' texts.
+    void TagTileIcons(int tile);
+    // A tile whose widgets were just made: tagged and in the language, as
+    // the load and the last language change left the tiles made before it.
+    void DressTile(int tile);
 
     mainviewer::MainViewerModel& m_model;
     dravik::DravikControl& m_dravik;
@@ -351,7 +356,6 @@ private:
     mainviewer::ImageList m_ImageList_Event;
     std::unique_ptr<mainviewer::StatusTransport> m_ownTransport;
     mainviewer::StatusTransport* m_transport = nullptr;
-    std::array<std::unique_ptr<livegrid::ITilePane>, livegrid::kTiles> m_treePanes;
     int m_chGridCols = 4;
 
     std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
@@ -360,6 +364,10 @@ private:
     std::array<bool, mainviewer::kSkinPieces> m_skinStretched{};  // holds its picture at its size
     mainviewer::SkinLayout m_layout;
     FrameVideoMain* m_video = nullptr;
+    // What a tile made later is given: its icons' tags once the load set
+    // every made tile's, and the language once it was applied.
+    bool m_tileTagsSet = false;
+    bool m_languageApplied = false;
     std::array<QTimer*, livegrid::kTiles> m_Timer_Tri{};
 
     QStackedWidget* m_TabControl = nullptr;

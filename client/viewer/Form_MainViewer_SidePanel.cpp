@@ -241,9 +241,7 @@ void Form_MainViewer::TreeDeviceList_Draw() {
 
 livegrid::ITilePane* Form_MainViewer::Pane(int tile) {
     if (!m_video || tile < 0 || tile >= livegrid::kTiles) return nullptr;
-    auto& pane = m_treePanes[size_t(tile)];
-    if (!pane) pane = std::make_unique<livegrid::PellionTilePane>(m_video->Video(tile));
-    return pane.get();
+    return &m_video->Pane(tile);
 }
 
 void Form_MainViewer::HideTileIcons(int tile) {
@@ -251,7 +249,7 @@ void Form_MainViewer::HideTileIcons(int tile) {
 }
 
 void Form_MainViewer::SetTilePtzMode(int tile, bool on) {
-    m_video->Video(tile)->SetbPtzMode(on);
+    m_video->Pane(tile).SetbPtzMode(on);
 }
 
 void Form_MainViewer::ClearTileTitle(int tile) {

@@ -94,10 +94,14 @@ bool SetCaption(QObject* control, const QString& text) {
 }
 
 void ChangeLanguage(QWidget* window) {
-    if (window == nullptr) return;
-    Apply(window, window);
-    for (QWidget* control : window->findChildren<QWidget*>()) Apply(window, control);
-    for (QAction* action : window->findChildren<QAction*>()) Apply(window, action);
+    ChangeLanguageOf(window, window);
+}
+
+void ChangeLanguageOf(QWidget* window, QWidget* part) {
+    if (window == nullptr || part == nullptr) return;
+    Apply(window, part);
+    for (QWidget* control : part->findChildren<QWidget*>()) Apply(window, control);
+    for (QAction* action : part->findChildren<QAction*>()) Apply(window, action);
 }
 
 }  // namespace UiLanguage

@@ -45,5 +45,8 @@ bool SetCaption(QObject* control, const QString& text);
 // - "ToolTip:<n>": the tool tip becomes text n; the font is left alone;
 // - any other tag: left alone.
 void ChangeLanguage(QWidget* window);
+// The same for `part` of `window` and every control in it, for controls made
+// after the window last changed language.
+void ChangeLanguageOf(QWidget* window, QWidget* part);
 
 }  // namespace UiLanguage

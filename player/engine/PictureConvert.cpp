@@ -87,9 +87,13 @@ bool PictureConverter::Scaled(const uint8_t* const* from, const int* fromStrides
 // decoder keeps this buffer; the last band's room takes what is written
 // past the last row too); and the exact code an odd height's last row, so
 // a picture of even size needs one converter (each holds some 100 kB of
-// tables, and every decoder of a tile keeps its own).
+// tables, and every decoder of a tile keeps its own). A shrunk picture is
+// shrunk a band at a time as its bands are converted (`banded`; `from` is
+// then unused), also where the width lets the rows go straight to `out`,
+// so that its decoder keeps a band of shrunk rows and not the shrunk
+// picture whole.
 bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrides, AVPixelFormat format,
-                                uint8_t* out, int w, int h, int px) {
+                                uint8_t* out, int w, int h, int px, PlaneShrinker* banded) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     const bool planarYuv = d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
     int tail = h;
@@ -97,7 +101,14 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
     const int lead = h - tail;
     if (lead < 2) tail = h;
     const int strides[4] = {w * px, 0, 0, 0};
-    if (tail < h && w % 16 == 0) {
+    // Rows `at` (even) to `at + count - 1` of the picture to convert.
+    const auto rowsAt = [&](int at, int count, const uint8_t* rows[4]) {
+        if (!banded) return RowsFrom(from, fromStrides, d, at, rows);
+        banded->Rows(at, count);
+        for (int i = 0; i < 3; ++i) rows[i] = banded->Planes()[i];
+        rows[3] = nullptr;
+    };
+    if (tail < h && w % 16 == 0 && !banded) {
         SwsContext* c = scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
         if (!c) return false;
         uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
@@ -108,14 +119,21 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
         const int band = std::min(lead, kBandRows);
         SwsContext* c = scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
         if (!c) return false;
+        const bool straight = w % 16 == 0;
         const int room = ((w + 15) & ~15) * px + static_cast<int>(kConverterSlack);
-        roomy.resize(static_cast<std::size_t>(band) * room);
+        if (!straight) roomy.resize(static_cast<std::size_t>(band) * room);
         uint8_t* planes[4] = {roomy.data(), nullptr, nullptr, nullptr};
         const int bandStrides[4] = {room, 0, 0, 0};
         for (int first = 0; first < lead; first += band) {
             const int at = std::min(first, lead - band);
             const uint8_t* rows[4];
-            RowsFrom(from, fromStrides, d, at, rows);
+            rowsAt(at, band, rows);
+            if (straight) {
+                uint8_t* into[4] = {out + static_cast<std::ptrdiff_t>(at) * w * px, nullptr, nullptr,
+                                    nullptr};
+                sws_scale(c, rows, fromStrides, 0, band, into, strides);
+                continue;
+            }
             sws_scale(c, rows, fromStrides, 0, band, planes, bandStrides);
             for (int y = 0; y < band; ++y)
                 std::memcpy(out + static_cast<std::ptrdiff_t>(at + y) * w * px,
@@ -129,7 +147,7 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
         lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
     if (!exact) return false;
     const uint8_t* rows[4];
-    RowsFrom(from, fromStrides, d, first, rows);
+    rowsAt(first, tail, rows);
     uint8_t* planes[4] = {out + static_cast<std::ptrdiff_t>(first) * w * px, nullptr, nullptr, nullptr};
     sws_scale(exact, rows, fromStrides, 0, tail, planes, strides);
     return true;
@@ -141,9 +159,10 @@ bool PictureConverter::ToPacked(const AVFrame& f, uint8_t* out, int w, int h, in
     const int* fromStrides = f.linesize;
     int fromWidth = f.width, fromHeight = f.height;
     const bool scaled = w != f.width || h != f.height;
+    PlaneShrinker* banded = nullptr;
     if (scaled && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
-        shrinker.Shrink(f.data, f.linesize, f.width, f.height, w, h)) {
-        from = shrinker.Planes();
+        shrinker.Begin(f.data, f.linesize, f.width, f.height, w, h)) {
+        banded = &shrinker;  // shrunk as it is converted
         fromStrides = shrinker.Strides();
         fromWidth = w;
         fromHeight = h;
@@ -158,7 +177,7 @@ bool PictureConverter::ToPacked(const AVFrame& f, uint8_t* out, int w, int h, in
     uint8_t* to = small ? narrow.data() : out;
     const bool resized = fromWidth != w || fromHeight != h;
     if (resized ? !Scaled(from, fromStrides, fromWidth, fromHeight, format, to, w, h, px)
-                : !SameSize(from, fromStrides, format, to, w, h, px))
+                : !SameSize(from, fromStrides, format, to, w, h, px, banded))
         return false;
     if (small) std::memcpy(out, to, needed);
     return true;

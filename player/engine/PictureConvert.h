@@ -63,7 +63,7 @@ private:
     bool Scaled(const uint8_t* const* from, const int* fromStrides, int fromWidth, int fromHeight,
                 AVPixelFormat format, uint8_t* out, int w, int h, int px);
     bool SameSize(const uint8_t* const* from, const int* fromStrides, AVPixelFormat format, uint8_t* out,
-                  int w, int h, int px);
+                  int w, int h, int px, PlaneShrinker* banded = nullptr);
 };
 
 }  // namespace cod

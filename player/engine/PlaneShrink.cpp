@@ -305,9 +305,10 @@ void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int wid
             p.groupThirdWeights[at] = c.thirdWeight[i];
         }
     }
-    // Whole groups are stored, so rows are padded to them.
+    // Whole groups are stored, so rows are padded to them; the rows are made
+    // as a band asks for them.
     p.stride = groups * kGroup + 16;
-    p.pixels.assign(static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(height), 0);
+    p.count = 0;
 }
 
 // The decoded picture is often out of the caches by the time it is shrunk
@@ -315,43 +316,45 @@ void PlaneShrinker::Prepare(Plane& p, int sourceWidth, int sourceHeight, int wid
 // than a processor's own cache): the source rows the halving reads four
 // halved rows ahead are asked for while it works on these, so that their
 // lines are on their way instead of each row waiting on its own.
-void PlaneShrinker::PrefetchSource(const Level& l, int row) const {
+void PlaneShrinker::PrefetchSource(const Plane& p, const Level& l, int row) const {
     const int rows = l.down ? 2 : 1;
     for (int k = 0; k < rows && row + k < l.fromHeight; ++k) {
-        const uint8_t* p = m_source + static_cast<std::ptrdiff_t>(row + k) * m_sourceStride;
-        for (int x = 0; x < l.fromWidth; x += 64) __builtin_prefetch(p + x);
+        const uint8_t* at = p.source + static_cast<std::ptrdiff_t>(row + k) * p.sourceStride;
+        for (int x = 0; x < l.fromWidth; x += 64) __builtin_prefetch(at + x);
     }
 }
 
-const uint8_t* PlaneShrinker::HalvedRow(int level, int row) {
-    if (level == 0) return m_source + static_cast<std::ptrdiff_t>(row) * m_sourceStride;
-    Level& l = m_levels[static_cast<std::size_t>(level - 1)];
+const uint8_t* PlaneShrinker::HalvedRow(Plane& p, int level, int row) {
+    if (level == 0) return p.source + static_cast<std::ptrdiff_t>(row) * p.sourceStride;
+    Level& l = p.levels[static_cast<std::size_t>(level - 1)];
     const int slot = row % kLevelRows;
     uint8_t* out = l.rows.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(l.width);
     if (l.held[slot] == row) return out;
     // Two rows of the level above (or one) in two slots of its own, which
     // the second's making leaves alone.
     const int from = l.down ? 2 * row : row;
-    const uint8_t* a = HalvedRow(level - 1, from);
-    const uint8_t* b = l.down ? HalvedRow(level - 1, std::min(from + 1, l.fromHeight - 1)) : a;
+    const uint8_t* a = HalvedRow(p, level - 1, from);
+    const uint8_t* b = l.down ? HalvedRow(p, level - 1, std::min(from + 1, l.fromHeight - 1)) : a;
     HalveRow(out, a, b, l.fromWidth, l.across);
     l.held[slot] = row;
-    if (level == 1) PrefetchSource(l, from + (l.down ? 8 : 4));
+    if (level == 1) PrefetchSource(p, l, from + (l.down ? 8 : 4));
     return out;
 }
 
-void PlaneShrinker::ShrinkPlane(Plane& p, int level) {
+void PlaneShrinker::ShrinkRows(Plane& p, int from, int to) {
     // The filtered row is read sixteen bytes from a group's base, which is
     // at most the last sample: sixteen bytes of padding behind it.
     if (m_row.size() < static_cast<std::size_t>(p.sourceWidth) + 16)
         m_row.assign(static_cast<std::size_t>(p.sourceWidth) + 16, 0);
     const int groups = static_cast<int>(p.groupBase.size());
-    for (int y = 0; y < p.height; ++y) {
+    const int level = p.halvings;
+    for (int y = from; y < to; ++y) {
         const auto r = static_cast<std::size_t>(y);
-        const auto row = [&](const std::vector<int>& taps) { return HalvedRow(level, taps[r]); };
+        const auto row = [&](const std::vector<int>& taps) { return HalvedRow(p, level, taps[r]); };
         BlendRows(m_row.data(), row(p.rows.first), row(p.rows.second), row(p.rows.third), p.sourceWidth,
                   p.rows.weight[r], p.rows.secondWeight[r], p.rows.thirdWeight[r]);
-        uint8_t* out = p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.stride);
+        uint8_t* out =
+            p.pixels.data() + static_cast<std::size_t>(y - p.first) * static_cast<std::size_t>(p.stride);
 #if COD_SHRINK_X86
         if (kHasSsse3 && p.vector && g_vector.load(std::memory_order_relaxed)) {
             FilterRowSsse3(out, m_row.data(), p.groupBase.data(), p.groupShuffle.data(),
@@ -372,15 +375,35 @@ void PlaneShrinker::ShrinkPlane(Plane& p, int level) {
     }
 }
 
+void PlaneShrinker::PlaneRows(Plane& p, int lo, int hi) {
+    const auto stride = static_cast<std::size_t>(p.stride);
+    const auto rows = static_cast<std::size_t>(std::max(hi - lo, 0));
+    if (p.pixels.size() < rows * stride) p.pixels.resize(rows * stride);
+    // The rows this band shares with the one before: moved to its front.
+    int from = lo;
+    const int heldEnd = p.first + p.count;
+    if (p.count > 0 && lo >= p.first && lo < heldEnd) {
+        from = std::min(heldEnd, hi);
+        if (lo > p.first)
+            std::memmove(p.pixels.data(), p.pixels.data() + static_cast<std::size_t>(lo - p.first) * stride,
+                         static_cast<std::size_t>(from - lo) * stride);
+    }
+    p.first = lo;
+    p.count = static_cast<int>(rows);
+    ShrinkRows(p, from, hi);
+}
+
 std::size_t PlaneShrinker::RowBytes() const {
     std::size_t bytes = m_row.capacity();
-    for (const Plane& p : m_plane) bytes += p.pixels.capacity();
-    for (const Level& l : m_levels) bytes += l.rows.capacity();
+    for (const Plane& p : m_plane) {
+        bytes += p.pixels.capacity();
+        for (const Level& l : p.levels) bytes += l.rows.capacity();
+    }
     return bytes;
 }
 
-bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
-                           int sourceHeight, int width, int height) {
+bool PlaneShrinker::Begin(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
+                          int sourceHeight, int width, int height) {
     if (!Handles(sourceWidth, sourceHeight, width, height)) return false;
     int halvedWidth = sourceWidth, halvedHeight = sourceHeight;
     const int across = Halvings(halvedWidth, width), down = Halvings(halvedHeight, height);
@@ -389,13 +412,14 @@ bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3],
         // A chroma plane halved is the halved picture's chroma plane (both
         // round each side up), so every plane takes the same halvings.
         int pw = i ? (sourceWidth + 1) / 2 : sourceWidth, ph = i ? (sourceHeight + 1) / 2 : sourceHeight;
-        m_source = planes[i];
-        m_sourceStride = strides[i];
+        p.source = planes[i];
+        p.sourceStride = strides[i];
         const int levels = std::max(across, down);
-        if (m_levels.size() < static_cast<std::size_t>(levels))
-            m_levels.resize(static_cast<std::size_t>(levels));
+        p.halvings = levels;
+        if (p.levels.size() < static_cast<std::size_t>(levels))
+            p.levels.resize(static_cast<std::size_t>(levels));
         for (int k = 0; k < levels; ++k) {
-            Level& l = m_levels[static_cast<std::size_t>(k)];
+            Level& l = p.levels[static_cast<std::size_t>(k)];
             l.across = k < across;
             l.down = k < down;
             l.fromWidth = pw;
@@ -403,7 +427,7 @@ bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3],
             l.width = l.across ? (pw + 1) / 2 : pw;
             if (l.rows.size() < static_cast<std::size_t>(l.width) * kLevelRows)
                 l.rows.resize(static_cast<std::size_t>(l.width) * kLevelRows);
-            std::fill(std::begin(l.held), std::end(l.held), -1);  // another plane's rows
+            std::fill(std::begin(l.held), std::end(l.held), -1);  // the last picture's rows
             pw = l.width;
             ph = l.down ? (ph + 1) / 2 : ph;
         }
@@ -411,10 +435,27 @@ bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3],
             Prepare(p, pw, ph, width, height);
         else
             Prepare(p, pw, ph, (width + 1) / 2, (height + 1) / 2);
-        ShrinkPlane(p, levels);
-        m_planes[i] = p.pixels.data();
+        p.count = 0;  // the last picture's rows
+        m_planes[i] = nullptr;
         m_strides[i] = p.stride;
     }
+    return true;
+}
+
+void PlaneShrinker::Rows(int first, int count) {
+    for (int i = 0; i < 3; ++i) {
+        Plane& p = m_plane[i];
+        const int lo = i ? first / 2 : first;
+        const int hi = std::min(i ? (first + count + 1) / 2 : first + count, p.height);
+        PlaneRows(p, lo, hi);
+        m_planes[i] = p.pixels.data();
+    }
+}
+
+bool PlaneShrinker::Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
+                           int sourceHeight, int width, int height) {
+    if (!Begin(planes, strides, sourceWidth, sourceHeight, width, height)) return false;
+    Rows(0, height);
     return true;
 }
 

@@ -41,6 +41,20 @@ public:
     bool Shrink(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
                 int width, int height);
 
+    // The same a band of rows at a time, for a caller that converts the
+    // small picture band by band: only a band is kept, not the shrunk
+    // picture whole (some 130 kB for each stream a tile shows). Begin takes
+    // the picture (false as Shrink) and sets Strides(); Rows shrinks luma
+    // rows `first` (even) to `first + count - 1` and the chroma rows they
+    // take, and Planes() then point at row `first` of each plane and the
+    // chroma row `first / 2`. A band that begins inside the one before it
+    // takes the rows both share from it, so bands in order shrink each row
+    // once. The rows stay valid until the next Rows or Begin; the source
+    // planes must stay until the picture's last band.
+    bool Begin(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
+               int width, int height);
+    void Rows(int first, int count);
+
     const uint8_t* const* Planes() const { return m_planes; }
     const int* Strides() const { return m_strides; }
     // Bytes of picture rows the shrinker keeps: the shrunk planes and the
@@ -57,20 +71,6 @@ public:
     static Taps MakeTaps(int source, int size);
 
 private:
-    struct Plane {
-        int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
-        Taps columns, rows;
-        // For each group of eight output samples: the source offset the
-        // group's sixteen bytes are read from, their byte shuffle and
-        // weights (the first two source samples of each output side by
-        // side), and those of each output's third sample (beside a zero
-        // weight).
-        std::vector<int> groupBase;
-        std::vector<uint8_t> groupShuffle, groupWeights, groupThirdShuffle, groupThirdWeights;
-        bool vector = true;  // every group fits sixteen bytes
-        std::vector<uint8_t> pixels;
-        int stride = 0;
-    };
     // A halving of the plane being shrunk: its rows are made as the filter
     // asks for them (in order, the three it blends at most two apart), each
     // from one or two rows of the level before, and the last few kept; not
@@ -83,17 +83,38 @@ private:
         std::vector<uint8_t> rows;  // kLevelRows rows of `width`, row r in slot r % kLevelRows
         int held[kLevelRows] = {-1, -1, -1, -1};
     };
-    // Row `row` of the plane halved `level` times (0: the source plane).
-    const uint8_t* HalvedRow(int level, int row);
-    void PrefetchSource(const Level& l, int row) const;
+    struct Plane {
+        int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
+        Taps columns, rows;
+        // For each group of eight output samples: the source offset the
+        // group's sixteen bytes are read from, their byte shuffle and
+        // weights (the first two source samples of each output side by
+        // side), and those of each output's third sample (beside a zero
+        // weight).
+        std::vector<int> groupBase;
+        std::vector<uint8_t> groupShuffle, groupWeights, groupThirdShuffle, groupThirdWeights;
+        bool vector = true;  // every group fits sixteen bytes
+        // The source plane and its halvings (each plane its own, as the
+        // planes are shrunk band by band in turn).
+        const uint8_t* source = nullptr;
+        int sourceStride = 0;
+        std::vector<Level> levels;
+        int halvings = 0;
+        // The shrunk rows held: `count` rows from row `first` on.
+        std::vector<uint8_t> pixels;
+        int stride = 0;
+        int first = 0, count = 0;
+    };
+    // Row `row` of plane p halved `level` times (0: the source plane).
+    const uint8_t* HalvedRow(Plane& p, int level, int row);
+    void PrefetchSource(const Plane& p, const Level& l, int row) const;
     void Prepare(Plane& p, int sourceWidth, int sourceHeight, int width, int height);
-    void ShrinkPlane(Plane& p, int level);
+    // Rows [lo, hi) of plane p into its held rows, those it holds already kept.
+    void PlaneRows(Plane& p, int lo, int hi);
+    void ShrinkRows(Plane& p, int from, int to);
 
     Plane m_plane[3];
     std::vector<uint8_t> m_row;  // one vertically filtered source row
-    std::vector<Level> m_levels;
-    const uint8_t* m_source = nullptr;
-    int m_sourceStride = 0;
     const uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_strides[4] = {0, 0, 0, 0};
 };

@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "display/PellionCtrl.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/grid/GridFixture.h"
@@ -101,6 +106,73 @@ TEST_F(FrameVideoMainTest, ControlsAreNamedAndTheMarkTakesItsColour) {
     EXPECT_EQ(widget.FishEyeIcon(3)->objectName(), "Img_Fish_quad_source");
     grid.SetStateMark(7, kMarkVideoLoss);
     EXPECT_EQ(widget.shapeICON_State(7)->palette().color(QPalette::Window), QColor(255, 255, 0));
+}
+
+// A tile no layout has shown has no widgets: its pane answers as an empty
+// tile's, keeps what is written to it, and the widgets made for it later
+// show all of it as a tile made first and written the same way does.
+TEST_F(FrameVideoMainTest, ATileNotMadeYetAnswersAsAnEmptyOneAndIsMadeWithWhatItWasGiven) {
+    grid.ChangeSplitMode(0, true, 0, 4);
+    for (int i = 0; i < kTiles; ++i) ASSERT_EQ(widget.TileMade(i), i < 4) << i;
+    ASSERT_NE(widget.Video(41), nullptr);  // made on demand, hidden and empty
+    PellionTilePane& unmade = widget.Pane(40);
+    PellionTilePane& made = widget.Pane(41);
+
+    const std::vector<std::pair<const char*, std::function<std::string(int, ITilePane&)>>> queries = {
+        {"channel", [](int, ITilePane& p) { return std::to_string(p.lCurrentChannel()); }},
+        {"ptz", [](int, ITilePane& p) { return std::to_string(p.bPtzMode()); }},
+        {"digital ptz", [](int, ITilePane& p) { return std::to_string(p.bDigiPTZ_On()); }},
+        {"enhance", [](int, ITilePane& p) { return std::to_string(p.bImageEnhanceOn()); }},
+        {"keep ratio", [](int, ITilePane& p) { return std::to_string(p.bImageKeepRatio()); }},
+        {"tag", [](int, ITilePane& p) { return p.Tag(); }},
+        {"motion overlay",
+         [this](int t, ITilePane&) { return std::to_string(grid.Streams()->MotionDisplay(t)); }},
+    };
+    const auto expectAlike = [&](const char* when) {
+        for (const auto& [name, query] : queries)
+            EXPECT_EQ(query(40, unmade), query(41, made)) << when << ": " << name;
+    };
+    expectAlike("as made");
+    grid.StopTile(40);
+    grid.Streams()->SetMotionDisplay(40, 0);
+    EXPECT_FALSE(widget.TileMade(40)) << "a stop, a clean and a query make nothing";
+
+    const std::vector<std::function<void(PellionTilePane&)>> writes = {
+        [](PellionTilePane& p) { p.SetlCurrentChannel(7); },
+        [](PellionTilePane& p) { p.SetlOsdPosition(4); },
+        [](PellionTilePane& p) { p.SetbOsdBkTrans(true); },
+        [](PellionTilePane& p) { p.SetOsdColor(kOsdGray, kOsdGray, kOsdGray, -1, -1, -1); },
+        [](PellionTilePane& p) { p.SetsOsdString("41"); },
+        [](PellionTilePane& p) { p.SetlOsdSize(9); },
+        [](PellionTilePane& p) { p.SetbPtzMode(true); },
+        [](PellionTilePane& p) { p.SetbDigiPTZ_On(true); },
+        [](PellionTilePane& p) { p.SetbImageEnhanceOn(true); },
+        [](PellionTilePane& p) { p.SetbImageKeepRatio(true); },
+        [](PellionTilePane& p) { p.DrawVideoBorder(255, 0, 0); },
+        [](PellionTilePane& p) { p.SetTag("1"); },
+    };
+    for (const auto& write : writes) {
+        write(unmade);
+        write(made);
+    }
+    EXPECT_FALSE(widget.TileMade(40));
+    expectAlike("written");
+
+    pellion::CPellionCtrl* late = widget.Video(40);
+    pellion::CPellionCtrl* early = widget.Video(41);
+    ASSERT_EQ(unmade.Tile(), late);
+    expectAlike("made late");
+    EXPECT_EQ(late->sOsdString(), early->sOsdString());
+    EXPECT_EQ(late->lOsdSize(), early->lOsdSize());
+    EXPECT_EQ(late->lOsdPosition(), early->lOsdPosition());
+    EXPECT_EQ(late->bOsdBkTrans(), early->bOsdBkTrans());
+    for (pellion::CPellionCtrl* v : {late, early}) v->setGeometry(0, 0, 160, 120);
+    EXPECT_EQ(late->grab().toImage(), early->grab().toImage()) << "the text, its colours and the border";
+
+    // Every layout once makes every tile, and they stay.
+    grid.ChangeSplitMode(0, true, 0, 64);
+    grid.ChangeSplitMode(0, true, 0, 4);
+    for (int i = 0; i < kTiles; ++i) EXPECT_TRUE(widget.TileMade(i)) << i;
 }
 
 }  // namespace

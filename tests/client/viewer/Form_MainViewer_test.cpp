@@ -12,6 +12,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+#include "common/ui/ChangeLanguage.h"
 #include "display/PellionCtrl.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/viewer/ViewerFakes.h"
@@ -185,7 +186,7 @@ TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
     EXPECT_TRUE(w.ImageSkin(4)->pixmap().isNull());
 }
 
-TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTile) {
+TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTileItMade) {
     struct Shell : FakeShell {
         using FakeShell::FakeShell;
         Form_MainViewer** window = nullptr;
@@ -217,14 +218,20 @@ TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryT
         EXPECT_EQ(w->Timer_Tri(i)->interval(), 5000);
     }
 
+    // A tile no layout has shown has no widgets, and the control never had
+    // it to stop.
+    std::vector<QObject*> made;
+    for (int i = 0; i < 64; ++i)
+        if (w->VideoMain()->TileMade(i)) made.push_back(w->VideoMain()->MadeVideo(i));
+    ASSERT_LT(made.size(), 64u);
     dravik.ClearCalls();
     w->Form_Unload();
     EXPECT_THAT(rec.calls, ::testing::ElementsAre("Reg_Form Form_MainViewer", "title Live Monitor",
-                                                  "UnReg_Form Form_MainViewer", "stopped 64"));
+                                                  "UnReg_Form Form_MainViewer",
+                                                  "stopped " + std::to_string(made.size())));
     const auto stops = dravik.CallsOf(2);
-    ASSERT_EQ(stops.size(), 64u);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(stops[size_t(i)].args.at(0).value<QObject*>(), w->VideoMain()->Video(i)) << i;
+    ASSERT_EQ(stops.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(stops[i].args.at(0).value<QObject*>(), made[i]) << i;
     EXPECT_EQ(g_bFormOpen[kFormOpenMainViewer], 0);
     EXPECT_EQ(EventReceiverList::Instance().Find("Form_MainViewer"), nullptr);
     EXPECT_FALSE(w->Timer_ChkConnect().isActive());
@@ -459,6 +466,10 @@ TEST_F(FormTest, EveryTileIconShowsItsTooltipInEachLanguage) {
                 EXPECT_EQ(w.VideoMain()->ToolIcon(tile, tip.icon)->toolTip(), want)
                     << "language " << language << ", tile " << tile << ", text " << tip.text;
             }
+        // Tile 63 was made after the language was applied: it wears it too.
+        EXPECT_EQ(w.VideoMain()->lbVideoTitle(63)->font(), w.VideoMain()->lbVideoTitle(0)->font());
+        EXPECT_EQ(w.VideoMain()->lbVideoTitle(63)->property(UiLanguage::kCharsetProperty),
+                  w.VideoMain()->lbVideoTitle(0)->property(UiLanguage::kCharsetProperty));
         for (int k = 0; k < livegrid::kFishEyeIcons; ++k)
             EXPECT_EQ(w.VideoMain()->FishEyeIcon(k)->toolTip().toStdString(),
                       Module_PublicFunction::GetLangText(kFishEyeIconTips[size_t(k)]))

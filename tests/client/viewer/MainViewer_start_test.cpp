@@ -66,6 +66,8 @@ TEST(MainViewerStart, AfterTheLoginTheMainViewerCoversTheFirstScreenWithItsGridO
         livegrid::LiveGrid& grid = windows.mainViewerModel().Grid();
         EXPECT_EQ(grid.iSplitMode, 16);
         FrameVideoMain* video = viewer->VideoMain();
+        // The tiles the grid of 16 does not show have no widgets yet.
+        for (int i = 0; i < 64; ++i) EXPECT_EQ(video->TileMade(i), i < 16) << i;
         for (int i = 0; i < 64; ++i) {
             EXPECT_EQ(video->frmCH(i)->isVisible(), i < 16) << i;
             if (i >= 16) continue;

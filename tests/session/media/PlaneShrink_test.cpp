@@ -179,4 +179,51 @@ TEST(PlaneShrink, AShrinkerServesPicturesOfChangingSizes) {
     EXPECT_FALSE(shrinker.Shrink(smallPlanes, smallStrides, 32, 24, 40, 8));  // one side grows: refused
 }
 
+// Shrunk a band at a time as a converter asks (bands of 32 rows in order,
+// the last one starting early to end at the last even row, then an odd
+// height's last row alone), every row comes out as the whole shrink gives
+// it, and the shrinker keeps a band's rows, not the shrunk picture.
+TEST(PlaneShrink, BandsInOrderGiveTheRowsOfTheWholeShrinkAndKeepABand) {
+    const int sizes[][4] = {{1920, 1080, 406, 204}, {704, 480, 406, 204}, {704, 576, 240, 135},
+                            {321, 241, 161, 121},   {352, 240, 240, 30},  {64, 48, 48, 27}};
+    constexpr int kBand = 32;
+    uint32_t seed = 40;
+    for (const auto& s : sizes) {
+        const int sw = s[0], sh = s[1], w = s[2], h = s[3];
+        const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
+        cod::PlaneShrinker banded;
+        // Two pictures: the second one's bands must not take the first's rows.
+        for (int picture = 0; picture < 2; ++picture) {
+            const TestPlane source[3] = {Noise(sw, sh, seed++), Noise(cw, ch, seed++), Noise(cw, ch, seed++)};
+            const uint8_t* planes[3] = {source[0].bytes.data(), source[1].bytes.data(),
+                                        source[2].bytes.data()};
+            const int strides[3] = {sw, cw, cw};
+            cod::PlaneShrinker whole;
+            ASSERT_TRUE(whole.Shrink(planes, strides, sw, sh, w, h));
+            ASSERT_TRUE(banded.Begin(planes, strides, sw, sh, w, h));
+            const int lead = h - h % 2, band = std::min(lead, kBand);
+            std::vector<std::pair<int, int>> bands;
+            for (int first = 0; first < lead; first += band)
+                bands.emplace_back(std::min(first, lead - band), band);
+            if (h % 2) bands.emplace_back(h - 1, 1);
+            for (const auto& [at, count] : bands) {
+                banded.Rows(at, count);
+                for (int i = 0; i < 3; ++i) {
+                    const int pw = i ? (w + 1) / 2 : w, ph = i ? (h + 1) / 2 : h;
+                    const int lo = i ? at / 2 : at, hi = std::min(i ? (at + count + 1) / 2 : at + count, ph);
+                    for (int y = lo; y < hi; ++y)
+                        ASSERT_TRUE(std::equal(banded.Planes()[i] + (y - lo) * banded.Strides()[i],
+                                               banded.Planes()[i] + (y - lo) * banded.Strides()[i] + pw,
+                                               whole.Planes()[i] + y * whole.Strides()[i]))
+                            << sw << "x" << sh << " -> " << w << "x" << h << ", plane " << i << ", row " << y
+                            << " of the band from " << at;
+                }
+            }
+        }
+        EXPECT_LE(banded.RowBytes(),
+                  std::size_t(w + 32) * std::size_t(std::min(h, kBand)) * 3 / 2 + std::size_t(sw + 32) * 16)
+            << sw << "x" << sh << " -> " << w << "x" << h;
+    }
+}
+
 }  // namespace

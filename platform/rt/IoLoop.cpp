@@ -164,18 +164,19 @@ struct PostedCall::Block {
 
 namespace {
 
-// Hands the loop the call's block for a post's operation while it is free
-// (the loop frees the operation before it runs the function, on its own
-// thread, so the next post finds it free again); anything else, or a
-// second post pending, comes from the heap.
-template <typename T>
-struct PostedCallAllocator {
+// Hands the loop a block of memory for one operation while it is free (the
+// loop frees an operation before it runs its handler, on its own thread, so
+// the next operation the handler starts finds it free again); anything else,
+// or a second operation pending, comes from the heap. The block is any type
+// with `inUse` and `bytes`: a posted call's, or a socket's for its receive.
+template <typename T, typename Block>
+struct BlockAllocator {
     using value_type = T;
-    std::shared_ptr<PostedCall::Block> block;
+    std::shared_ptr<Block> block;
 
-    explicit PostedCallAllocator(std::shared_ptr<PostedCall::Block> b) noexcept : block(std::move(b)) {}
+    explicit BlockAllocator(std::shared_ptr<Block> b) noexcept : block(std::move(b)) {}
     template <typename U>
-    PostedCallAllocator(const PostedCallAllocator<U>& o) noexcept : block(o.block) {}
+    BlockAllocator(const BlockAllocator<U, Block>& o) noexcept : block(o.block) {}
 
     T* allocate(std::size_t n) {
         if (n * sizeof(T) <= sizeof block->bytes && alignof(T) <= alignof(std::max_align_t) &&
@@ -191,11 +192,11 @@ struct PostedCallAllocator {
         ::operator delete(p);
     }
     template <typename U>
-    bool operator==(const PostedCallAllocator<U>& o) const noexcept {
+    bool operator==(const BlockAllocator<U, Block>& o) const noexcept {
         return block == o.block;
     }
     template <typename U>
-    bool operator!=(const PostedCallAllocator<U>& o) const noexcept {
+    bool operator!=(const BlockAllocator<U, Block>& o) const noexcept {
         return block != o.block;
     }
 };
@@ -210,7 +211,8 @@ PostedCall::~PostedCall() = default;
 
 void IoLoop::Post(PostedCall& call) {
     PostedCall::Block* b = call.m_block.get();
-    asio::post(m_impl->io, asio::bind_allocator(PostedCallAllocator<void>(call.m_block), [b] { b->fn(); }));
+    asio::post(m_impl->io,
+               asio::bind_allocator(BlockAllocator<void, PostedCall::Block>(call.m_block), [b] { b->fn(); }));
 }
 
 IoLoop::TimerId IoLoop::Schedule(std::chrono::microseconds delay, std::function<void()> callback) {
@@ -254,6 +256,13 @@ struct TcpSocket::Impl {
     explicit Impl(asio::io_context& io) : sock(io) {}
     asio::ip::tcp::socket sock;
     std::atomic<bool> detached{false};
+    // The memory of the socket's scattered receive: the operation holds its
+    // 64 rooms, over a kilobyte, which the loop's own recycling never keeps
+    // and the heap serves by sorting its free chunks first, every read.
+    struct ReceiveBlock {
+        std::atomic<bool> inUse{false};
+        alignas(std::max_align_t) unsigned char bytes[2048];
+    } receiveBlock;
 };
 
 namespace {
@@ -443,7 +452,12 @@ void AsioReceive(const std::shared_ptr<TcpSocket::Impl>& impl, const iovec* room
     seq.count = std::min(count, kAsioRooms);
     for (std::size_t i = 0; i < seq.count; ++i)
         seq.rooms[i] = asio::buffer(rooms[i].iov_base, rooms[i].iov_len);
-    impl->sock.async_receive(seq, Guarded(impl, std::move(done)));
+    // The block is reached through the socket's own count, as the handler
+    // already keeps the socket.
+    std::shared_ptr<TcpSocket::Impl::ReceiveBlock> block(impl, &impl->receiveBlock);
+    impl->sock.async_receive(
+        seq, asio::bind_allocator(BlockAllocator<void, TcpSocket::Impl::ReceiveBlock>(std::move(block)),
+                                  Guarded(impl, std::move(done))));
 }
 
 void ScatteredFinish(const std::shared_ptr<TcpSocket::Impl>& impl, IoHandler done, Status st, std::size_t n) {

@@ -45,10 +45,6 @@ int BoundSocket(const std::string& address, uint16_t port, uint16_t* boundPort) 
     return fd;
 }
 
-}  // namespace
-
-namespace {
-
 // The low end of the ports the system hands out for a bind to port 0.
 uint16_t EphemeralLow() {
     unsigned low = 0, high = 0;

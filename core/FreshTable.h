@@ -21,9 +21,12 @@ namespace core {
 template <class T>
 class FreshTable {
 public:
-    explicit FreshTable(uint32_t total)
+    // `spare` zeroed records' room follows the table's last record; they are
+    // never made or handed out (a walk that may step one past the table reads
+    // a zeroed record there instead of memory of no one's).
+    explicit FreshTable(uint32_t total, uint32_t spare = 0)
         : m_total(total),
-          m_memory(std::calloc(std::size_t(total ? total : 1) * sizeof(T) + kOver, 1)),
+          m_memory(std::calloc((std::size_t(total ? total : 1) + spare) * sizeof(T) + kOver, 1)),
           m_records(Aligned(m_memory)) {
         if (!m_memory) throw std::bad_alloc();
     }

@@ -35,7 +35,7 @@ using mp_list::DList;
 template <class T>
 struct UnitPool {
     explicit UnitPool(uint32_t count)
-        : units(count), total(count), freeCount(count), lo(units.Begin()), hi(units.End()) {}
+        : units(count, 1), total(count), freeCount(count), lo(units.Begin()), hi(units.End()) {}
 
     core::FreshTable<T> units;
     uint32_t total;
@@ -108,12 +108,18 @@ private:
     [[gnu::always_inline]] uint32_t TakeUnits(uint32_t count, uint32_t state, Listed listed, Made made) {
         uint32_t n = 0;
         T* t = head;
-        for (; n < count && t; ++n) {
-            T* following = mpm_Following(t);
-            t->state = state;
-            listed(t, n);
-            t = following;
-        }
+        // The list's end is looked for only where a link was followed: a
+        // unit's neighbour is never null. The walk stops on the unit after
+        // the last one taken, the list's new head (null at its end).
+        if (t && count > 0)
+            for (;;) {
+                T* const next = t->next;
+                t->state = state;
+                listed(t, n);
+                if (!mpm_Step(
+                        t, next, [&](T*) { return ++n < count; }, [&](T* l) { return ++n < count && l; }))
+                    break;
+            }
         head = t;
         if (t)
             t->prev = nullptr;
@@ -297,15 +303,55 @@ static_assert(offsetof(MediaBlock, capacity) == offsetof(MediaBlock, used) + 4 &
               offsetof(MediaBlock, mediaByte) == offsetof(MediaBlock, used) + 28 &&
               sizeof(ClearedTail) == sizeof(MediaBlock) - offsetof(MediaBlock, used));
 
+// The cleared fields as two 16-byte pieces, made once for a walk: the
+// pieces stay in registers while it stores them into every block.
+struct ClearedLine {
+    using Piece = uint64_t __attribute__((vector_size(16)));
+    Piece front, back;
+    explicit ClearedLine(const ClearedTail& tail) {
+        static_assert(sizeof(ClearedTail) == 2 * sizeof(Piece));
+        std::memcpy(&front, &tail, sizeof front);
+        std::memcpy(&back, reinterpret_cast<const unsigned char*>(&tail) + sizeof front, sizeof back);
+    }
+};
+
 // Clears every field of a block given back except its data area, and gives
 // it its capacity back: a walk giving back a frame's blocks stores into
 // their lines without reading them back first to keep fields. It sets the
 // link to the unit before to `prev` and leaves the one to the next to its
 // caller: a chain given back is linked on already.
-[[gnu::always_inline]] inline void ClearBlockBut(MediaBlock* b, MediaBlock* prev, const ClearedTail& tail) {
+[[gnu::always_inline]] inline void ClearBlockBut(MediaBlock* b, MediaBlock* prev, const ClearedLine& line) {
     b->dataStart = b->data;
     b->prev = prev;
-    std::memcpy(reinterpret_cast<unsigned char*>(b) + offsetof(MediaBlock, used), &tail, sizeof tail);
+    auto* at = reinterpret_cast<unsigned char*>(b) + offsetof(MediaBlock, used);
+    std::memcpy(at, &line.front, sizeof line.front);
+    std::memcpy(at + sizeof line.front, &line.back, sizeof line.back);
+}
+
+// Walks the chain of blocks from `first` while `keep(block)` holds, calling
+// `fn(block)` on each after its link on was read; answers how many. A link
+// is followed only into the pool's table (one unsigned comparison; a null
+// link is outside). The walk guesses the neighbour as mpm_Following does,
+// and a right guess needs no check of the table's bounds: a spare unit that
+// is never handed out follows the table and reads as free (zeroed), so
+// `keep` must answer false for a zeroed block, and a step past the table's
+// last unit stops there.
+template <class Keep, class Fn>
+[[gnu::always_inline]] inline uint32_t WalkChain(const UnitPool<MediaBlock>& pool, MediaBlock* first,
+                                                 Keep keep, Fn fn) {
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
+    auto inside = [&](const MediaBlock* b) { return reinterpret_cast<std::uintptr_t>(b) - lo < span; };
+    uint32_t n = 0;
+    MediaBlock* b = first;
+    if (!inside(b) || !keep(b)) return 0;
+    for (;;) {
+        MediaBlock* const next = b->next;
+        fn(b);
+        ++n;
+        if (!mpm_Step(b, next, keep, [&](const MediaBlock* l) { return inside(l) && keep(l); })) break;
+    }
+    return n;
 }
 
 // A unit in use by its pool: a state from `lowest` to `highest` (the states
@@ -318,7 +364,7 @@ bool InUse(uint32_t state, uint32_t lowest, uint32_t highest) {
 // field cleared except its data area and capacity. -1 for anything else.
 int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t lowest, uint32_t highest) {
     if (!b || !pool.Owns(b) || !InUse(b->state, lowest, highest)) return -1;
-    ClearBlockBut(b, nullptr, ClearedTail{.capacity = pool.capacity});
+    ClearBlockBut(b, nullptr, ClearedLine(ClearedTail{.capacity = pool.capacity}));
     b->next = nullptr;
     pool.Append(b);
     return 0;
@@ -328,19 +374,14 @@ int ReturnBlockLocked(UnitPool<MediaBlock>& pool, MediaBlock* b, uint32_t lowest
 // and after as many blocks as the pool has, so a damaged chain ends.
 template <class Fn>
 uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn fn) {
-    // Inside the table in one unsigned comparison (a null link is outside).
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
-    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
     const uint32_t total = pool.total;
     uint32_t n = 0;
-    for (MediaBlock* b = first;
-         n < total && reinterpret_cast<std::uintptr_t>(b) - lo < span && b->state != MPM_BLOCK_FREE;) {
-        MediaBlock* following = mpm_Following(b);
-        fn(b);
-        ++n;
-        b = following;
-    }
-    return n;
+    return WalkChain(
+        pool, first, [&](const MediaBlock* b) { return n < total && b->state != MPM_BLOCK_FREE; },
+        [&](MediaBlock* b) {
+            fn(b);
+            ++n;
+        });
 }
 
 // Gives back the blocks of the chain from `first` as ReturnBlockLocked
@@ -351,20 +392,15 @@ uint32_t ForEachChained(const UnitPool<MediaBlock>& pool, MediaBlock* first, Fn 
 // cleared fields, and the pool's tail is joined to the chain once. A block
 // given back is free, so a chain that loops back ends there.
 uint32_t ReturnChainLocked(UnitPool<MediaBlock>& pool, MediaBlock* first, uint32_t lowest, uint32_t highest) {
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
-    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
-    const ClearedTail cleared{.capacity = pool.capacity};
+    const ClearedLine cleared(ClearedTail{.capacity = pool.capacity});
     MediaBlock* const tail = pool.tail;
     MediaBlock* before = tail;
-    uint32_t back = 0;
-    for (MediaBlock* b = first;
-         reinterpret_cast<std::uintptr_t>(b) - lo < span && InUse(b->state, lowest, highest);) {
-        MediaBlock* following = mpm_Following(b);
-        ClearBlockBut(b, before, cleared);
-        before = b;
-        b = following;
-        ++back;
-    }
+    const uint32_t back = WalkChain(
+        pool, first, [&](const MediaBlock* b) { return InUse(b->state, lowest, highest); },
+        [&](MediaBlock* b) {
+            ClearBlockBut(b, before, cleared);
+            before = b;
+        });
     if (back == 0) return 0;
     (tail ? tail->next : pool.head) = first;
     before->next = nullptr;
@@ -541,18 +577,14 @@ void VideoCommit(FrameSession* s, FrameNode* n) {
     // The frame's blocks, from its first while a writer holds them: each is
     // marked committed as it is passed, so a chain that loops back ends there
     // without a count of the pool's blocks to stop it.
-    const UnitPool<MediaBlock>& pool = g_mpm->video;
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(pool.lo);
-    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(pool.hi) - lo;
     bool clamped = false;
-    uint32_t blocks = 0;
-    for (MediaBlock* b = f ? f->firstBlock : nullptr;
-         reinterpret_cast<std::uintptr_t>(b) - lo < span && b->state == MPM_VIDEO_TAKEN; ++blocks) {
-        MediaBlock* following = mpm_Following(b);
-        clamped |= ClampUsed(b);
-        b->state = MPM_VIDEO_COMMITTED;
-        b = following;
-    }
+    const uint32_t blocks = WalkChain(
+        g_mpm->video, f ? f->firstBlock : nullptr,
+        [](const MediaBlock* b) { return b->state == MPM_VIDEO_TAKEN; },
+        [&](MediaBlock* b) {
+            clamped |= ClampUsed(b);
+            b->state = MPM_VIDEO_COMMITTED;
+        });
     if (f) {
         f->state = MPM_FRAME_COMMITTED;
         // Almost never: the frame's bytes are counted again only when a

@@ -73,31 +73,52 @@ static_assert(sizeof(MediaBlock) == 64);
 using AudioBlock = MediaBlock;
 using VideoBlock = MediaBlock;
 
-// The unit (block or frame record) after `t` in its chain or a pool's free
-// list. Units taken together lie side by side in their table mostly (a
-// frame's blocks are given back in chain order and taken again in that
-// order), so a walk guesses the neighbour: on a right guess the processor
-// goes on with an address it has not had to load, where each step of the
-// walk would otherwise wait for the link read just before it. The guess must
-// reach the code as an address computed from `t`, with only a branch tying it
-// to the link: where the compiler sees the comparison, it knows the two equal
-// on the branch taken and hands on the loaded link on both (an empty barrier
-// on the guess does not stop that), so the comparison and its jump are its
-// own instructions where they can be.
-template <class T>
-[[gnu::always_inline]] inline T* mpm_Following(T* t) {
-    T* next = t->next;
-    T* guess = t + 1;
+// One step of a walk over units (blocks or frame records) linked in a chain
+// or a pool's free list, from `t`, whose link on is `next`. Units taken
+// together lie side by side in their table mostly (a frame's blocks are
+// given back in chain order and taken again in that order), so a walk
+// guesses the neighbour: on a right guess the processor goes on with an
+// address it has not had to load, where each step of the walk would
+// otherwise wait for the link read just before it. The guess must reach the
+// code as an address computed from `t`, with only a branch tying it to the
+// link: where the compiler sees the comparison, it knows the two equal on
+// the branch taken and hands on the loaded link on both (an empty barrier on
+// the guess does not stop that), so the comparison and its jump are its own
+// instructions where they can be.
+//
+// On a right guess the walk goes on at `t + 1` when `guessed(t + 1)` says
+// so, otherwise at the link when `linked(next)` does; `t` becomes the unit
+// stepped to, and the answer is whether the walk goes on. A walk so checks
+// on a right guess only what the guess alone leaves open (a link may be null
+// or lie outside its table; the neighbour never is null).
+template <class T, class Guessed, class Linked>
+[[gnu::always_inline]] inline bool mpm_Step(T*& t, T* next, Guessed guessed, Linked linked) {
+    T* const guess = t + 1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     asm goto("cmp %0, %1\n\tjne %l[other]" : : "r"(next), "r"(guess) : "cc" : other);
-    return guess;
+    t = guess;
+    return guessed(guess);
 other:
-    return next;
+    t = next;
+    return linked(next);
 #else
-    if (next != guess) return next;
+    if (next != guess) {
+        t = next;
+        return linked(next);
+    }
     asm("" : "+r"(guess));
-    return guess;
+    t = guess;
+    return guessed(guess);
 #endif
+}
+
+// The unit after `t` in its chain or a pool's free list, guessed so.
+template <class T>
+[[gnu::always_inline]] inline T* mpm_Following(T* t) {
+    T* u = t;
+    mpm_Step(
+        u, t->next, [](T*) { return true; }, [](T*) { return true; });
+    return u;
 }
 
 // One video frame: a chain of video blocks from `firstBlock`.

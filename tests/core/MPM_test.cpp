@@ -719,6 +719,105 @@ TEST_F(MediaPoolTest, AFrameGivesItsBlocksBackInChainOrderAndALoopingChainEachBl
     ExpectPoolsFull();
 }
 
+// What a block's header shows through a frame's life, for frames of one
+// block and of several, lying side by side in the table and scattered, and
+// at the table's end (the pool's last block, and a link from it to the
+// address just past the table, which no walk may take for a block): taken
+// by a writer, part of the committed frame, free once the reader gave the
+// frame back; and taken again, in chain order (listed or chained to a new
+// frame), with the pool's list ending where the frame's blocks end.
+TEST_F(MediaPoolTest, ABlockShowsItsStateThroughItsFramesTakeCommitAndRelease) {
+    const int cache = MPM_Create_Media_Cache(4, 4);
+    const int w = MPM_RegisterSession(cache, MP_WRITER_PRIORITY, MP_WRITER, 0, 0);
+    const int r = MPM_RegisterSession(cache, MP_READER_PRIORITY, MP_READER, 0, 0);
+    VideoBlock* got[kVideoBlocks] = {};
+    uint32_t n = 0;
+    ASSERT_EQ(MPM_GetVideoBuffers(w, kVideoBlocks, got, &n), 0);
+    ASSERT_EQ(n, uint32_t(kVideoBlocks));
+    for (int i = 0; i < kVideoBlocks; ++i) ASSERT_EQ(got[i], got[0] + i) << "table order";
+    constexpr int kLast = kVideoBlocks - 1;
+    struct Case {
+        const char* name;
+        std::vector<int> chain;  // indexes into got[], in chain order
+        bool pastTable;          // the last block links to the address after the table's last block
+        bool chained;            // taken again chained to a frame (else listed)
+    };
+    const Case cases[] = {
+        {"one block", {7}, false, false},
+        {"one block, taken again chained", {9}, false, true},
+        {"side by side", {3, 4, 5, 6}, false, false},
+        {"side by side, taken again chained", {11, 12, 13}, false, true},
+        {"scattered", {20, 2, 17, 8}, false, false},
+        {"scattered, taken again chained", {15, 25, 14}, false, true},
+        {"to the table's last block", {kLast - 2, kLast - 1, kLast}, false, true},
+        {"the last block linked past the table", {kLast}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t size = uint32_t(c.chain.size());
+        VideoFrameRecord* f = nullptr;
+        ASSERT_EQ(MPM_GetVideoFrame(w, &f), 0);
+        EXPECT_EQ(f->state, MPM_FRAME_TAKEN);
+        VideoBlock* prev = nullptr;
+        for (int i : c.chain) {
+            VideoBlock* b = got[i];
+            EXPECT_EQ(b->state, MPM_VIDEO_TAKEN);
+            b->used = 10;
+            b->mediaWord[2] = 5;
+            b->prev = prev;
+            b->next = nullptr;
+            (prev ? prev->next : f->firstBlock) = b;
+            prev = b;
+        }
+        if (c.pastTable) prev->next = got[kLast] + 1;
+        f->blockCount = size;
+        f->totalBytes = 10 * size;
+        f->frameType = MPM_KEY_FRAME;
+        ASSERT_EQ(MPM_RetVideoFrame(w, f), 0);
+        EXPECT_EQ(f->state, MPM_FRAME_COMMITTED);
+        for (int i : c.chain) EXPECT_EQ(got[i]->state, MPM_VIDEO_COMMITTED) << i;
+        const uint32_t freeBefore = Counts().videoFree;
+        VideoFrameRecord* read = nullptr;
+        ASSERT_EQ(MPM_GetVideoFrame(r, &read), 0);
+        ASSERT_EQ(read, f);
+        ASSERT_EQ(MPM_RetVideoFrame(r, read), 0);
+        EXPECT_EQ(Counts().videoFree, freeBefore + size) << "the frame's blocks and no more";
+        for (int i : c.chain) {
+            EXPECT_EQ(got[i]->state, MPM_BLOCK_FREE) << i;
+            EXPECT_EQ(got[i]->used, 0u) << i;
+            EXPECT_EQ(got[i]->mediaWord[2], 0u) << i;
+        }
+        // One more than the list holds: the take ends where the list does.
+        std::vector<VideoBlock*> again(size + 1);
+        if (c.chained) {
+            VideoBlock* last = nullptr;
+            ASSERT_EQ(MPM_GetVideoFrameChain(w, &f, size + 1, &last), 0);
+            ASSERT_EQ(f->blockCount, size);
+            n = 0;
+            for (VideoBlock* b = f->firstBlock; b && n <= size; b = b->next) again[n++] = b;
+            EXPECT_EQ(last, again[size - 1]);
+        } else {
+            ASSERT_EQ(MPM_GetVideoBuffers(w, size + 1, again.data(), &n), 0);
+        }
+        ASSERT_EQ(n, size);
+        for (uint32_t i = 0; i < size; ++i) {
+            EXPECT_EQ(again[i], got[c.chain[i]]) << "at " << i;
+            EXPECT_EQ(again[i]->state, MPM_VIDEO_TAKEN) << "at " << i;
+        }
+        if (c.chained) {
+            ASSERT_EQ(MPM_RetVideoEmptyFrame(w, f), 0);
+            for (uint32_t i = 0; i < size; ++i) EXPECT_EQ(again[i]->state, MPM_BLOCK_FREE) << "at " << i;
+            ASSERT_EQ(MPM_GetVideoBuffers(w, size, again.data(), &n), 0);
+            ASSERT_EQ(n, size);
+        }
+    }
+    EXPECT_EQ(Counts().videoFree, 0u) << "each block handed out once";
+    for (VideoBlock* b : got) ASSERT_EQ(MPM_RetVideoBuffer(w, b), 0);
+    MPM_UnregisterSession(r);
+    MPM_UnregisterSession(w);
+    ExpectPoolsFull();
+}
+
 TEST_F(MediaPoolTest, WritersWaitingForBlocksAreServedInTheOrderTheyStartedWaiting) {
     int c1 = MPM_Create_Media_Cache(4, 4);
     int c2 = MPM_Create_Media_Cache(4, 4);

@@ -14,9 +14,19 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <optional>
 
 int main(int argc, char** argv) {
+    // No fast bins in the heap: the media library takes every small block
+    // it allocates through an aligned allocation, which the per-thread
+    // caches never serve, and frees the leftovers of each into the fast
+    // bins; every larger request after that (a paint's painter state, the
+    // decoders' own tables) first sorts all of them back. With thousands
+    // of pictures a second decoded and painted, the heap's freed blocks
+    // are merged as they are freed instead.
+    mallopt(M_MXFAST, 0);
     SignalQuit::Install();
     AppGlobals::InitAppPath();
 

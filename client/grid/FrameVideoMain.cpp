@@ -175,6 +175,18 @@ void FrameVideoMain::WireTile(int i) {
 
 bool FrameVideoMain::eventFilter(QObject* watched, QEvent* event) {
     if (InputGate::Refused(watched, event)) return QWidget::eventFilter(watched, event);
+    // A tile's paints and moves pass here at every picture: only the drags
+    // and the icons' presses below are ours, and the tile's number is read
+    // (by property name) for those alone.
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::MouseButtonPress:
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
     const QVariant index = watched->property("Index");
     const int i = index.isValid() ? index.toInt() : -1;
     if (i < 0 || i >= kTiles) return QWidget::eventFilter(watched, event);

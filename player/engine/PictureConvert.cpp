@@ -72,8 +72,8 @@ public:
                 return c;
             }
         }
-        return sws_getContext(made[0], made[1], AVPixelFormat(made[2]), made[3], made[4], AVPixelFormat(made[5]),
-                              made[6], nullptr, nullptr, nullptr);
+        return sws_getContext(made[0], made[1], AVPixelFormat(made[2]), made[3], made[4],
+                              AVPixelFormat(made[5]), made[6], nullptr, nullptr, nullptr);
     }
     void GiveBack(const std::array<int, 7>& made, SwsContext* c) {
         std::lock_guard lk(m_lock);

@@ -61,7 +61,7 @@ private:
 struct KeptConverter {
     std::array<int, 7> made{};
     bool counted = false;  // among the users of `made`
-    uint64_t setUps = 0;  // times the set-up asked for changed
+    uint64_t setUps = 0;   // times the set-up asked for changed
 
     LentConverter For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
                       AVPixelFormat to, int flags);

@@ -361,8 +361,9 @@ TEST_F(CodecGlue, DecodersConvertingToOneSizeOnThreadsOfTheirOwnGiveWhatOneGives
             for (std::size_t i = 0; i < clip->frames.size(); ++i) {
                 const auto& f = clip->frames[i].data;
                 int size = static_cast<int>(bytes), w = 0, h = 0;
-                if (COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), pictures[i].data(), &size,
-                                          &w, &h, 0, c.width, c.height, nullptr, nullptr) != COD_DECODED ||
+                if (COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), pictures[i].data(),
+                                          &size, &w, &h, 0, c.width, c.height, nullptr,
+                                          nullptr) != COD_DECODED ||
                     w != c.width || h != c.height)
                     return false;
             }

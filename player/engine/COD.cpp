@@ -695,8 +695,8 @@ bool COD_EncodeJpeg(int16_t slot, const uint8_t* bgr, int length, int width, int
     // converted from a copy with room behind it.
     s->bgrInput.resize(bytes + cod::kConverterSlack);
     std::memcpy(s->bgrInput.data(), bgr, bytes);
-    SwsContext* scaler = s->convert.scaler.For(width, height, AV_PIX_FMT_BGR24, width, height,
-                                               AV_PIX_FMT_YUVJ422P, cod::kSameSizeFlags);
+    const cod::LentConverter scaler = s->convert.scaler.For(width, height, AV_PIX_FMT_BGR24, width, height,
+                                                            AV_PIX_FMT_YUVJ422P, cod::kSameSizeFlags);
     if (!scaler || av_frame_make_writable(s->picture) < 0) return false;
     const uint8_t* from[4] = {s->bgrInput.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 3, 0, 0, 0};

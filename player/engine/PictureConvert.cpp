@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace cod {
 namespace {
@@ -36,21 +37,97 @@ void RowsFrom(const uint8_t* const* from, const int* fromStrides, const AVPixFmt
 
 }  // namespace
 
-SwsContext* KeptConverter::For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
-                               AVPixelFormat to, int flags) {
+namespace {
+
+// The converters of the process by set-up: how many converters ask for
+// each set-up, and those of it no conversion holds now. A set-up's
+// converters go once its last user lets go of it, as a decoder's own
+// converter went with the decoder.
+class SharedConverters {
+public:
+    void Use(const std::array<int, 7>& made) {
+        std::lock_guard lk(m_lock);
+        ++Find(made).users;
+    }
+    void Leave(const std::array<int, 7>& made) {
+        std::vector<SwsContext*> unused;
+        {
+            std::lock_guard lk(m_lock);
+            Kind& k = Find(made);
+            if (--k.users > 0) return;
+            unused.swap(k.idle);
+            m_kinds.erase(m_kinds.begin() + (&k - m_kinds.data()));
+        }
+        for (SwsContext* c : unused) sws_freeContext(c);
+    }
+    // One of the set-up's converters no one converts with, else a new one
+    // (made outside the lock: a set-up takes up to a millisecond).
+    SwsContext* Lend(const std::array<int, 7>& made) {
+        {
+            std::lock_guard lk(m_lock);
+            Kind& k = Find(made);
+            if (!k.idle.empty()) {
+                SwsContext* c = k.idle.back();
+                k.idle.pop_back();
+                return c;
+            }
+        }
+        return sws_getContext(made[0], made[1], AVPixelFormat(made[2]), made[3], made[4],
+                              AVPixelFormat(made[5]), made[6], nullptr, nullptr, nullptr);
+    }
+    void GiveBack(const std::array<int, 7>& made, SwsContext* c) {
+        std::lock_guard lk(m_lock);
+        Find(made).idle.push_back(c);
+    }
+
+private:
+    struct Kind {
+        std::array<int, 7> made{};
+        int users = 0;
+        std::vector<SwsContext*> idle;
+    };
+    // A lent or used set-up's entry (made for a first user): a few set-ups
+    // at a time, the tiles' sizes and the event pictures'.
+    Kind& Find(const std::array<int, 7>& made) {
+        for (Kind& k : m_kinds)
+            if (k.made == made) return k;
+        m_kinds.push_back(Kind{made, 0, {}});
+        return m_kinds.back();
+    }
+
+    std::mutex m_lock;
+    std::vector<Kind> m_kinds;
+};
+
+// Never destroyed: decoders may let go of their converters on their own
+// threads while the program ends.
+SharedConverters& Shared() {
+    static auto* shared = new SharedConverters;
+    return *shared;
+}
+
+}  // namespace
+
+LentConverter::~LentConverter() {
+    if (m_context) Shared().GiveBack(m_made, m_context);
+}
+
+LentConverter KeptConverter::For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
+                                 AVPixelFormat to, int flags) {
     const std::array<int, 7> asked{fromWidth, fromHeight, from, toWidth, toHeight, to, flags};
-    if (context && asked == made) return context;
-    sws_freeContext(context);
-    context =
-        sws_getContext(fromWidth, fromHeight, from, toWidth, toHeight, to, flags, nullptr, nullptr, nullptr);
-    made = asked;
-    ++setUps;
-    return context;
+    if (!counted || asked != made) {
+        Free();
+        Shared().Use(asked);
+        made = asked;
+        counted = true;
+        ++setUps;
+    }
+    return LentConverter(made, Shared().Lend(made));
 }
 
 void KeptConverter::Free() {
-    sws_freeContext(context);
-    context = nullptr;
+    if (counted) Shared().Leave(made);
+    counted = false;
 }
 
 void PictureConverter::Free() {
@@ -63,7 +140,7 @@ void PictureConverter::Free() {
 
 bool PictureConverter::Scaled(const uint8_t* const* from, const int* fromStrides, int fromWidth,
                               int fromHeight, AVPixelFormat format, uint8_t* out, int w, int h, int px) {
-    SwsContext* s = scaler.For(fromWidth, fromHeight, format, w, h, PackedFormat(px), kScaledFlags);
+    const LentConverter s = scaler.For(fromWidth, fromHeight, format, w, h, PackedFormat(px), kScaledFlags);
     if (!s) return false;
     uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
     const int strides[4] = {w * px, 0, 0, 0};
@@ -86,8 +163,8 @@ bool PictureConverter::Scaled(const uint8_t* const* from, const int* fromStrides
 // them that are then copied packed (a band, not the whole picture: every
 // decoder keeps this buffer; the last band's room takes what is written
 // past the last row too); and the exact code an odd height's last row, so
-// a picture of even size needs one converter (each holds some 100 kB of
-// tables, and every decoder of a tile keeps its own). A shrunk picture is
+// a picture of even size needs one set-up (a converter holds some 100 kB
+// of tables, and one is lent for each conversion at once). A shrunk picture is
 // shrunk a band at a time as its bands are converted (`banded`; `from` is
 // then unused), also where the width lets the rows go straight to `out`,
 // so that its decoder keeps a band of shrunk rows and not the shrunk
@@ -109,7 +186,7 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
         rows[3] = nullptr;
     };
     if (tail < h && w % 16 == 0 && !banded) {
-        SwsContext* c = scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
+        const LentConverter c = scaler.For(w, lead, format, w, lead, PackedFormat(px), kSameSizeFlags);
         if (!c) return false;
         uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
         sws_scale(c, from, fromStrides, 0, lead, planes, strides);
@@ -117,7 +194,7 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
         // Every band as tall (one converter): the last one starts early
         // enough to end at `lead`, converting a few rows twice.
         const int band = std::min(lead, kBandRows);
-        SwsContext* c = scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
+        const LentConverter c = scaler.For(w, band, format, w, band, PackedFormat(px), kSameSizeFlags);
         if (!c) return false;
         const bool straight = w % 16 == 0;
         const int room = ((w + 15) & ~15) * px + static_cast<int>(kConverterSlack);
@@ -143,7 +220,7 @@ bool PictureConverter::SameSize(const uint8_t* const* from, const int* fromStrid
     }
     if (tail == 0) return true;
     const int first = h - tail;  // even: a whole chroma row starts there
-    SwsContext* exact =
+    const LentConverter exact =
         lastRows.For(w, tail, format, w, tail, PackedFormat(px), kSameSizeFlags | SWS_ACCURATE_RND);
     if (!exact) return false;
     const uint8_t* rows[4];

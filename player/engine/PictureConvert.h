@@ -14,6 +14,7 @@ extern "C" {
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct AVFrame;
@@ -26,19 +27,44 @@ inline constexpr int kScaledFlags = SWS_BILINEAR;
 // Bytes the library's converters may read or write past a picture's rows.
 inline constexpr std::size_t kConverterSlack = 64;
 
-// A converter and what it was set up for. The library's own cache of a
-// converter compares what it is asked for with what the converter holds
-// after its set-up, which for the full-range formats a JPEG decoder gives
-// (and the JPEG encoder takes) is another format: it would set the
+// A converter lent for one conversion (it goes back when this ends): the
+// process keeps converters by what they were set up for and lends each to
+// one conversion at a time, so decoders converting to the same size share
+// the few that convert at once instead of keeping some 100 kB of tables
+// each (a library converter keeps state of its own while it converts: it
+// is never used by two threads at once).
+class LentConverter {
+public:
+    LentConverter() = default;
+    LentConverter(const std::array<int, 7>& made, SwsContext* context) : m_made(made), m_context(context) {}
+    LentConverter(LentConverter&& other) noexcept
+        : m_made(other.m_made), m_context(std::exchange(other.m_context, nullptr)) {}
+    LentConverter& operator=(LentConverter&&) = delete;
+    LentConverter(const LentConverter&) = delete;
+    LentConverter& operator=(const LentConverter&) = delete;
+    ~LentConverter();
+
+    operator SwsContext*() const { return m_context; }
+
+private:
+    std::array<int, 7> m_made{};
+    SwsContext* m_context = nullptr;
+};
+
+// What a converter is set up for, as one user of the process's converters
+// of that set-up: they are kept while it has users. The library's own cache
+// of a converter compares what it is asked for with what the converter
+// holds after its set-up, which for the full-range formats a JPEG decoder
+// gives (and the JPEG encoder takes) is another format: it would set the
 // converter up anew for every picture, at 30 to 90 microseconds each from
 // 176 x 144 to D1, a quarter of a small JPEG picture's decoding.
 struct KeptConverter {
-    SwsContext* context = nullptr;
     std::array<int, 7> made{};
-    uint64_t setUps = 0;
+    bool counted = false;  // among the users of `made`
+    uint64_t setUps = 0;   // times the set-up asked for changed
 
-    SwsContext* For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
-                    AVPixelFormat to, int flags);
+    LentConverter For(int fromWidth, int fromHeight, AVPixelFormat from, int toWidth, int toHeight,
+                      AVPixelFormat to, int flags);
     void Free();
 };
 

@@ -1,7 +1,8 @@
 // The codec glue's audio decoders and JPEG encoder: the slot table's limit,
 // the sine through AAC, MPEG audio and GSM coming out whole at its level,
-// corrupt data failing cleanly, a snapshot that decodes back, and JPEG
-// pictures converted by one converter set up once.
+// corrupt data failing cleanly, a snapshot that decodes back, JPEG
+// pictures converted by one converter set up once, and decoders of one
+// size on threads of their own sharing their converters.
 #include "player/engine/COD.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "tools/testclips/ClipReference.h"
@@ -331,6 +333,73 @@ TEST_F(CodecGlue, AHeldPictureConvertsLaterToTheBytesItsDecoderGave) {
     ASSERT_TRUE(COD_HeldPictureToBgr(*held, later.data()));
     EXPECT_EQ(later, given);
     EXPECT_EQ(COD_CloseVideoDecoder(shown), 0);
+}
+
+// Decoders converting to one size share the converters of that size, lent
+// to one conversion at a time: decoders doing so on threads of their own,
+// one of them closed and opened again meanwhile, each give the very bytes
+// one decoder gives alone (a converter two threads used at once would mix
+// their rows), through the banded conversion of a shrunk tile and the
+// library's scaled one of an enlarged tile.
+TEST_F(CodecGlue, DecodersConvertingToOneSizeOnThreadsOfTheirOwnGiveWhatOneGivesAlone) {
+    struct Case {
+        const char* clip;
+        uint16_t type;
+        int width, height;
+    } cases[] = {{testclips::kClipH264Large, COD_VIDEO_H264, 202, 150},
+                 {testclips::kClipH264, COD_VIDEO_H264, 202, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        std::string error;
+        const auto clip = testclips::ReadClip(testclips::ClipPath(c.clip), &error);
+        ASSERT_TRUE(clip) << error;
+        const std::size_t bytes = std::size_t(c.width) * c.height * 4;
+        // Every picture of the clip decoded from `slot`; false at a failure.
+        const auto decodeAll = [&](int16_t slot, std::vector<std::vector<uint8_t>>& pictures) {
+            COD_SetPixelSize(slot, 4);
+            pictures.assign(clip->frames.size(), std::vector<uint8_t>(bytes));
+            for (std::size_t i = 0; i < clip->frames.size(); ++i) {
+                const auto& f = clip->frames[i].data;
+                int size = static_cast<int>(bytes), w = 0, h = 0;
+                if (COD_DecodeVideoScaled(slot, f.data(), static_cast<int>(f.size()), pictures[i].data(),
+                                          &size, &w, &h, 0, c.width, c.height, nullptr,
+                                          nullptr) != COD_DECODED ||
+                    w != c.width || h != c.height)
+                    return false;
+            }
+            return true;
+        };
+        std::vector<std::vector<uint8_t>> alone;
+        const int16_t first = COD_OpenVideoDecoder(c.type, true);
+        ASSERT_GE(first, 0);
+        ASSERT_TRUE(decodeAll(first, alone));
+        EXPECT_EQ(COD_CloseVideoDecoder(first), 0);
+
+        constexpr int kThreads = 4;
+        std::vector<int> same(kThreads, 0), passes(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                int16_t slot = COD_OpenVideoDecoder(c.type, true);
+                for (int pass = 0; pass < 3 && slot >= 0; ++pass) {
+                    if (t == 0 && pass > 0) {
+                        COD_CloseVideoDecoder(slot);
+                        slot = COD_OpenVideoDecoder(c.type, true);
+                    }
+                    std::vector<std::vector<uint8_t>> pictures;
+                    if (!decodeAll(slot, pictures)) break;
+                    ++passes[t];
+                    for (std::size_t i = 0; i < pictures.size(); ++i) same[t] += pictures[i] == alone[i];
+                }
+                if (slot >= 0) COD_CloseVideoDecoder(slot);
+            });
+        for (std::thread& t : threads) t.join();
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(passes[t], 3) << t;
+            EXPECT_EQ(same[t], 3 * int(alone.size())) << t;
+        }
+        EXPECT_EQ(COD_OpenSlots(), 0);
+    }
 }
 
 // A tile whose width is no multiple of 16 has its rows converted a band at

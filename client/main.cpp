@@ -11,12 +11,8 @@
 #include "common/runtime/Module_Log.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SignalQuit.h"
-#include "platform/rt/StackTrim.h"
 
 #include <QApplication>
-#include <QTimer>
-
-#include <chrono>
 
 #include <optional>
 
@@ -66,12 +62,6 @@ int main(int argc, char** argv) {
             Form_COM::Unload();
             return *end;
         }
-        // The stack pages the user-interface thread used once, deep in the
-        // start-up's and a new font's first layouts, go back now and then,
-        // from the event loop's shallow frame.
-        QTimer stackTrim;
-        stackTrim.callOnTimeout([] { rt::TrimStackBelow(); });
-        stackTrim.start(std::chrono::seconds(10));
         result = QApplication::exec();
         // The exit sequence takes the marker of a running program away at
         // its start; ended any other way, the program takes it too.

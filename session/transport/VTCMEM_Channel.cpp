@@ -1,9 +1,6 @@
 // The memory-channel layer: the module state, a connection's I/O and a channel's reset.
 #include "session/transport/VTCMEM_Internal.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -114,7 +111,6 @@ void AwaitRooms(MemConnection* c) {
 rt::Status StartRead(MemConnection* c, uint32_t* now) {
     if (!c->io || c->rxRooms.empty()) return rt::kInvalidOperation;
     c->stageAt = c->stageEnd = 0;
-    if (++c->stageReads >= kStageLookReads) TrimStage(c);
     c->ioRooms = c->rxRooms;
     c->stageAsked = c->unitBytes >= kBigUnitBytes ? kUnitHeadBytes : kStageBytes;
     c->ioRooms.push_back({c->stage, c->stageAsked});
@@ -146,27 +142,10 @@ bool TakeRead(MemConnection* c, uint32_t n) {
     const uint32_t piece = std::min(n, c->rxAsked);
     c->stageAt = 0;
     c->stageEnd = n - piece;
-    c->stageHigh = std::max(c->stageHigh, c->stageEnd);
-    c->stageTouched = std::max(c->stageTouched, c->stageEnd);
     c->rxArmed = false;
     c->pumping = true;
     DeliverBytes(c, piece);
     return true;
-}
-
-// With the stage empty: the whole pages of the stage beyond what the last
-// reads staged, touched since they were last given back, go back to the
-// system (they read as zeros when a read fills them again).
-void TrimStage(MemConnection* c) {
-    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t base = reinterpret_cast<uintptr_t>(c->stage);
-    const uintptr_t from = (base + c->stageHigh + page - 1) & ~(page - 1);
-    const uintptr_t end =
-        std::min((base + c->stageTouched + page - 1) & ~(page - 1), (base + kStageBytes) & ~(page - 1));
-    if (from < end && ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED) == 0)
-        c->stageTouched = uint32_t(from - base);
-    c->stageHigh = 0;
-    c->stageReads = 0;
 }
 
 // Hands staged bytes to the awaited pieces until the stage is empty or no

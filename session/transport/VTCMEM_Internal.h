@@ -78,12 +78,6 @@ inline constexpr uint32_t kBlockBatch = 64;  // video blocks taken with one call
 // so that the next unit's head comes with the same read: a read per unit,
 // and no body copied twice.
 inline constexpr uint32_t kStageBytes = 64 * 1024;
-// Every this many reads a link gives the system back the pages of its stage
-// beyond the most those reads staged: a link whose units are small stages
-// about a unit a read once it keeps up, so the pages a burst (the start, a
-// stall) filled would stay resident for nothing; the stage offered to a
-// read is the same, and a later burst takes the pages again.
-inline constexpr uint32_t kStageLookReads = 256;
 inline constexpr uint32_t kBigUnitBytes = 16 * 1024;
 // Without acknowledgements the units that are ready leave together, in one
 // gathered write of at most this many units, bytes and pieces.
@@ -181,9 +175,6 @@ struct MemConnection {
     // read from it, and a link that never runs ahead keeps most of its
     // pages untouched.
     uint8_t stage[memch::kStageBytes];
-    uint32_t stageTouched = memch::kStageBytes;  // the stage's bytes that may be resident
-    uint32_t stageHigh = 0;                      // the most a read staged since the last look
-    uint32_t stageReads = 0;                     // reads since the last look
     uint8_t rxState = memch::RxStopped;
     uint32_t discardLeft = 0;
     MemOpKey rejectKey{MemOpKey::Reject, nullptr, nullptr};
@@ -257,7 +248,6 @@ rt::Status StartRead(MemConnection* c, uint32_t* now = nullptr);
 // (the rest is staged); false when the connection failed for them.
 bool TakeRead(MemConnection* c, uint32_t n);
 void PumpStage(MemConnection* c);
-void TrimStage(MemConnection* c);
 void DeliverBytes(MemConnection* c, uint32_t n);
 void ReceiveHeader(MemConnection* c);
 rt::Status ChannelSendUnit(MemChannel* ch, uint32_t head, MediaBlock* first, uint32_t maxBlocks);

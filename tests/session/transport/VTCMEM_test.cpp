@@ -1,11 +1,7 @@
 #include "session/transport/VTCMEM.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -16,7 +12,6 @@
 #include "core/MPM.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/IoLoop.h"
-#include "session/transport/VTCMEM_Internal.h"
 #include "session/transport/VtcMemSocket.h"
 #include "session/transport/VtcWire.h"
 #include "tests/session/transport/MediaUnits.h"
@@ -477,56 +472,6 @@ TEST_F(VtcMemTest, ArrivedSmallUnitsShareReadsAndBigOnesAreNotCopiedTwice) {
         }
         r.Close();
     }
-}
-
-// A burst fills the stage; once the link keeps up again (a unit a read) the
-// pages the burst filled go back to the system, and the next burst is read
-// as the first was.
-TEST_F(VtcMemTest, TheStagesPagesABurstFilledAreGivenBackOnceReadsStageLittle) {
-    ReceivingMedia r;
-    ASSERT_NO_FATAL_FAILURE(r.Open(64));
-    FakeIo& io = r.io;
-    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<uintptr_t>(r.c->stage);
-    // The stage's whole pages past its second.
-    const uintptr_t from = (base + 2 * page + page - 1) & ~(page - 1);
-    const uintptr_t end = (base + memch::kStageBytes) & ~(page - 1);
-    const auto resident = [&] {
-        std::vector<unsigned char> in((end - from) / page);
-        EXPECT_EQ(::mincore(reinterpret_cast<void*>(from), end - from, in.data()), 0);
-        return std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; });
-    };
-    uint16_t seq = 0;
-    const auto burst = [&] {
-        Bytes wire;
-        for (int i = 0; i < 40; ++i) {
-            const Bytes unit = KeyFrameUnit(uint16_t(seq + i), FrameBytes(uint8_t(seq + i), 1200));
-            wire.insert(wire.end(), unit.begin(), unit.end());
-        }
-        io.arrived.assign(wire.begin() + VTCMEM_HEADER_SIZE, wire.end());
-        io.arrivedAt = 0;
-        io.Feed(Bytes(wire.begin(), wire.begin() + VTCMEM_HEADER_SIZE));
-        Pump();
-        for (int i = 0; i < 40; ++i, ++seq) {
-            Frame f;
-            ASSERT_TRUE(ReadFrame(r.reader, f)) << seq;
-            EXPECT_EQ(f.bytes, FrameBytes(uint8_t(seq), 1200)) << seq;
-        }
-    };
-    ASSERT_NO_FATAL_FAILURE(burst());
-    EXPECT_GT(resident(), 5);
-    // Two looks: the first still sees the burst among its reads.
-    for (uint32_t i = 0; i < 2 * memch::kStageLookReads + 1; ++i, ++seq) {
-        io.Feed(KeyFrameUnit(seq, FrameBytes(uint8_t(seq), 300)));
-        Pump(1);
-        Frame f;
-        ASSERT_TRUE(ReadFrame(r.reader, f)) << seq;
-        ASSERT_EQ(f.bytes, FrameBytes(uint8_t(seq), 300)) << seq;
-    }
-    EXPECT_EQ(resident(), 0);
-    ASSERT_NO_FATAL_FAILURE(burst());
-    EXPECT_EQ(io.fails, 0);
-    r.Close();
 }
 
 TEST_F(VtcMemTest, ClosingWhileTheRecordIsOnItsWayDiscardsTheUnit) {

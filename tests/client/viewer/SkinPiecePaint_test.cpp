@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 namespace viewertest {
 namespace {
@@ -64,12 +65,8 @@ TEST(SkinPiecePaint, PaintsWhatALabelHoldingThePicturePaints) {
                                                 .string()))
             .read();
     ASSERT_FALSE(file.isNull());
-    struct Case {
-        const char* what;
-        QImage picture;
-        QSize size;
-        bool stretch;
-    };
+    // What a case shows, the picture, the piece's size, whether it stretches.
+    using Case = std::tuple<const char*, QImage, QSize, bool>;
     const Case cases[] = {
         {"across, a real skin file", file, QSize(1115, file.height()), true},
         {"across, many bands", Palette(40, 30, true), QSize(2000, 30), true},
@@ -81,22 +78,21 @@ TEST(SkinPiecePaint, PaintsWhatALabelHoldingThePicturePaints) {
         {"a corner larger than its picture", Palette(50, 20, true), QSize(70, 90), false},
         {"a corner smaller than its picture", Palette(50, 20, false), QSize(30, 11), false},
     };
-    for (const Case& c : cases) {
+    for (const auto& [what, picture, size, stretch] : cases) {
         QLabel label;
-        label.setScaledContents(c.stretch);
+        label.setScaledContents(stretch);
         label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label.setPixmap(QPixmap::fromImage(c.picture));
-        label.resize(c.size);
-        Piece piece(MakeSkinSource(c.picture), c.stretch);
-        piece.resize(c.size);
-        const int w = c.size.width(), h = c.size.height();
+        label.setPixmap(QPixmap::fromImage(picture));
+        label.resize(size);
+        Piece piece(MakeSkinSource(picture), stretch);
+        piece.resize(size);
+        const int w = size.width(), h = size.height();
         // The whole piece, a part inside, one at the far edges, a row, a column.
         for (const QRect& part :
              {QRect(0, 0, w, h), QRect(w / 5, h / 4, w / 2, h / 2 + 1),
               QRect(w / 3, h / 3, w - w / 3, h - h / 3), QRect(0, h / 2, w, 1), QRect(w - 1, 0, 1, h)}) {
-            EXPECT_EQ(Grab(piece, part), Grab(label, part))
-                << c.what << " part " << part.x() << "," << part.y() << " " << part.width() << "x"
-                << part.height();
+            EXPECT_EQ(Grab(piece, part), Grab(label, part)) << what << " part " << part.x() << "," << part.y()
+                                                            << " " << part.width() << "x" << part.height();
         }
     }
 }

@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,12 +122,11 @@ QFont DesignFont(double points, bool bold = false) {
     return f;
 }
 
-// A skin file's picture, as QPixmap::load gives it but kept out of Qt's
-// pixmap cache, which would hold a stretched piece's original for the
-// program's life after the piece gave it up for its stretched copy.
-QPixmap SkinPictureFile(const QString& file) {
-    QImage image = file.isEmpty() ? QImage() : QImageReader(file).read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+// A skin file's picture as the file holds it (a GIF's palette and a byte a
+// pixel), read outside Qt's pixmap cache, which would keep a pixmap of it
+// for the program's life.
+QImage SkinPictureFile(const QString& file) {
+    return file.isEmpty() ? QImage() : QImageReader(file).read();
 }
 
 int16_t IndexOf(const QObject* o) {
@@ -220,14 +221,12 @@ void Form_MainViewer::BuildSkin() {
         auto* piece = Make<QLabel>(this, "ImageSkin", k);
         piece->setMouseTracking(true);
         piece->installEventFilter(this);
-        piece->setScaledContents(!IsOwnSizePiece(k));
-        piece->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_skin[size_t(SkinAt(Skin::ImageSkin0, k))] = piece;
         if (!IsOwnSizePiece(k)) {
             SetSkinPicture(k, {}, {});  // its built-in picture, made when it first paints
             continue;
         }
-        const QPixmap builtIn = BuiltInSkinPicture(k);
+        const QImage builtIn = BuiltInSkinPicture(k).toImage();
         if (!builtIn.isNull()) {
             SetSkinPicture(k, builtIn, {});
             m_pictureSizes[size_t(k)] = SkinSize{float(builtIn.width()), float(builtIn.height())};
@@ -235,49 +234,28 @@ void Form_MainViewer::BuildSkin() {
     }
 }
 
-void Form_MainViewer::SetSkinPicture(int k, const QPixmap& picture, const QString& file) {
-    QLabel* piece = ImageSkin(k);
+void Form_MainViewer::SetSkinPicture(int k, const QImage& picture, const QString& file) {
     m_skinFiles[size_t(k)] = file;
-    m_skinStretched[size_t(k)] = false;
-    if (IsOwnSizePiece(k)) {
-        piece->setScaledContents(false);
-        piece->setPixmap(picture);
-        return;
-    }
-    // Read again when the piece first paints: a piece the video grid or the
-    // side panel covers for good never holds its picture.
-    piece->setScaledContents(true);
-    piece->setPixmap(QPixmap());
-    piece->update();
+    // A stretched piece reads its picture again when it first paints: one
+    // the video grid covers for good never holds it.
+    const bool now = IsOwnSizePiece(k);
+    m_skinSources[size_t(k)] = now ? MakeSkinSource(picture) : SkinSource{};
+    m_skinRead[size_t(k)] = now;
+    ImageSkin(k)->update();
 }
 
-void Form_MainViewer::StretchSkinPicture(int k, QEvent::Type type) {
-    if (k < 0 || k >= kSkinPieces || IsOwnSizePiece(k)) return;
+void Form_MainViewer::PaintSkin(int k, const QRect& dirty) {
+    if (k < 0 || k >= kSkinPieces) return;
     QLabel* piece = ImageSkin(k);
-    const QSize size = piece->contentsRect().size();
-    if (type == QEvent::Resize && m_skinStretched[size_t(k)] &&
-        piece->pixmap().deviceIndependentSize() != size) {
-        SetSkinPicture(k, {}, m_skinFiles[size_t(k)]);
-        return;
+    if (!m_skinRead[size_t(k)]) {
+        QImage picture = SkinPictureFile(m_skinFiles[size_t(k)]);
+        if (picture.isNull()) picture = BuiltInSkinPicture(k).toImage();
+        m_skinSources[size_t(k)] = MakeSkinSource(std::move(picture));  // null: a blank piece
+        m_skinRead[size_t(k)] = true;
     }
-    if (type != QEvent::Paint || m_skinStretched[size_t(k)] || size.isEmpty()) return;
-    const QString& file = m_skinFiles[size_t(k)];
-    QPixmap picture = SkinPictureFile(file);
-    if (picture.isNull()) picture = BuiltInSkinPicture(k);
-    if (picture.isNull()) return;  // a blank piece
-    m_skinStretched[size_t(k)] = true;
-    piece->setScaledContents(false);
-    if (picture.deviceIndependentSize() == size) {
-        piece->setPixmap(picture);  // nothing to stretch
-        return;
-    }
-    // As the label stretches it: the picture's image smoothly scaled to the
-    // piece's size in device pixels.
-    const qreal ratio = piece->devicePixelRatio();
-    QPixmap stretched = QPixmap::fromImage(
-        picture.toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    stretched.setDevicePixelRatio(ratio);
-    piece->setPixmap(stretched);
+    QPainter painter(piece);
+    PaintSkinPiece(painter, m_skinSources[size_t(k)], piece->size(), !IsOwnSizePiece(k), dirty,
+                   piece->devicePixelRatio());
 }
 
 void Form_MainViewer::BuildSidePanel() {
@@ -803,7 +781,7 @@ void Form_MainViewer::PlaceWindow(int left, int top, int width, int height) {
 void Form_MainViewer::Skin_Load() {
     for (int k = 0; k < kSkinPieces; ++k) {
         const QString file = QString::fromStdString(SkinFileName(g_AppPath, k));
-        const QPixmap picture = SkinPictureFile(file);
+        const QImage picture = SkinPictureFile(file);
         if (picture.isNull()) {
             // The piece keeps what it has: its built-in picture, or blank.
             LogError("Skin_Load", "skin picture " + file.toStdString() + " could not be loaded");
@@ -1142,7 +1120,10 @@ bool Form_MainViewer::eventFilter(QObject* watched, QEvent* e) {
                 lbManu_Click(index);
         }
     } else if (name == QLatin1String("ImageSkin")) {
-        if (type == QEvent::Paint || type == QEvent::Resize) StretchSkinPicture(IndexOf(watched), type);
+        if (type == QEvent::Paint) {
+            PaintSkin(IndexOf(watched), static_cast<QPaintEvent*>(e)->rect());
+            return true;  // the piece holds no pixmap for the label to paint
+        }
         if (type == QEvent::MouseMove) ImageSkin_MouseMove(IndexOf(watched));
         if (type == QEvent::MouseButtonRelease) ImageSkin_Click(IndexOf(watched));
     } else if (name == QLatin1String("ImageSplit")) {

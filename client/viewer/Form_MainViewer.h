@@ -30,6 +30,7 @@
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/PtzPanel.h"
 #include "client/viewer/SkinLayout.h"
+#include "client/viewer/SkinPiecePaint.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
 
@@ -141,6 +142,8 @@ public:
     FrameVideoMain* VideoMain() const { return m_video; }
     QWidget* Control(mainviewer::Skin control) const { return m_skin[size_t(control)]; }
     QLabel* ImageSkin(int k) const;
+    // Piece k has read its picture (a stretched piece does when it first paints).
+    bool SkinPieceRead(int k) const { return m_skinRead[size_t(k)]; }
     QLabel* lbManu(int i) const { return m_lbManu[size_t(i)]; }
     QLabel* imgManuIcon(int i) const { return m_imgManuIcon[size_t(i)]; }
     QLabel* Image1(int i) const { return m_Image1[size_t(i)]; }
@@ -295,13 +298,14 @@ private:
     // ---- the window's definition
     void BuildSkin();
     // Piece k wears its source: the file (empty: its built-in picture). A
-    // piece shown at its own size shows `picture` at once; a stretched one
+    // piece shown at its own size holds `picture` at once; a stretched one
     // holds nothing until it first paints.
-    void SetSkinPicture(int k, const QPixmap& picture, const QString& file);
-    // A stretched piece about to paint reads its source and holds it
-    // stretched to the piece's size (as the label would stretch it), and
-    // nothing else; one that changes size gives it up until it paints again.
-    void StretchSkinPicture(int k, QEvent::Type type);
+    void SetSkinPicture(int k, const QImage& picture, const QString& file);
+    // Paints the part `dirty` of piece k from its picture as read (read
+    // first if it is not yet), stretched over the piece unless it is shown
+    // at its own size: the pixels a label holding the stretched pixmap
+    // painted, with no pixmap held.
+    void PaintSkin(int k, const QRect& dirty);
     void BuildSidePanel();
     void BuildMenuPage(int page, int first, int count);
     void BuildStrips();
@@ -360,8 +364,10 @@ private:
 
     std::array<QWidget*, mainviewer::kSkinControls> m_skin{};
     std::array<std::optional<mainviewer::SkinSize>, mainviewer::kSkinPieces> m_pictureSizes{};
-    std::array<QString, mainviewer::kSkinPieces> m_skinFiles;     // each piece's source; empty: built in
-    std::array<bool, mainviewer::kSkinPieces> m_skinStretched{};  // holds its picture at its size
+    std::array<QString, mainviewer::kSkinPieces> m_skinFiles;  // each piece's source; empty: built in
+    std::array<mainviewer::SkinSource, mainviewer::kSkinPieces>
+        m_skinSources;                                       // each piece's picture as read
+    std::array<bool, mainviewer::kSkinPieces> m_skinRead{};  // its source is read
     mainviewer::SkinLayout m_layout;
     FrameVideoMain* m_video = nullptr;
     // What a tile made later is given: its icons' tags once the load set

@@ -161,10 +161,10 @@ TEST_F(FormTest, AMissingSkinPictureKeepsItsBuiltInOrBlankPieceWithOneLogLine) {
 }
 
 // A stretched piece paints what a label stretching its file's picture
-// paints, and then holds that stretched copy alone; laid out at another
-// size it gives the copy up and stretches its file's picture anew when it
-// paints. A piece that never paints (under the video grid) holds no picture.
-TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
+// paints, at its size and at another it is laid out at, and holds no
+// pixmap for it. A piece that never paints (under the video grid) has not
+// even read its picture.
+TEST_F(FormTest, AStretchedSkinPiecePaintsItsFileStretchedAndHoldsNoPixmap) {
     Form_MainViewer& w = Load();
     w.show();
     QApplication::processEvents();
@@ -173,17 +173,15 @@ TEST_F(FormTest, AStretchedSkinPieceKeepsOnlyItsPictureAtItsSize) {
     const QSize shown = piece->size();
     ASSERT_NE(shown, QSize(276, 482));  // stretched at this window's size
     EXPECT_EQ(Image(piece->grab()), Stretched(file, shown));
-    EXPECT_EQ(piece->pixmap().size(), shown);
-    EXPECT_FALSE(piece->hasScaledContents());
+    EXPECT_TRUE(piece->pixmap().isNull());
 
     const QSize other(shown.width() / 2, shown.height() + 7);
     piece->resize(other);
-    EXPECT_TRUE(piece->pixmap().isNull());
     EXPECT_EQ(Image(piece->grab()), Stretched(file, other));
-    EXPECT_EQ(piece->pixmap().size(), other);
+    EXPECT_TRUE(piece->pixmap().isNull());
 
     ASSERT_TRUE(w.VideoMain()->isVisible());
-    EXPECT_TRUE(w.ImageSkin(4)->pixmap().isNull());
+    EXPECT_FALSE(w.SkinPieceRead(4));
 }
 
 TEST_F(FormTest, ItRegistersWithItsTextsInPlaceAndUnregistersAfterStoppingEveryTileItMade) {

@@ -291,7 +291,9 @@ TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame)
     EXPECT_EQ(COD_FlushDecoder(decoder), 1);
     // At least the two pictures a one-reference stream keeps: 4:2:0 planes.
     const std::size_t picture = std::size_t(clip->width) * clip->height * 3 / 2;
-    EXPECT_GE(before - std::min(before, inUse()), 2 * picture);
+    // A sanitizer's own allocator leaves the heap's figures at zero: the
+    // pictures given back are then not counted, the decoding after is.
+    if (before > 0) EXPECT_GE(before - std::min(before, inUse()), 2 * picture);
     for (std::size_t i = 0; i < 4; ++i) decode(i);  // the clip's key frame, and on
     EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
 }

@@ -30,7 +30,7 @@
 #include "client/viewer/MainViewerModel.h"
 #include "client/viewer/PtzPanel.h"
 #include "client/viewer/SkinLayout.h"
-#include "client/viewer/SkinPiecePaint.h"
+#include "client/viewer/SkinPaint.h"
 #include "client/viewer/ViewerPictures.h"
 #include "common/runtime/clsEventCtrl.h"
 

@@ -3,7 +3,7 @@
 // scaled contents) paints, for the whole piece and for parts of it laid
 // bare, whichever way it is stretched and with transparent colours or
 // without.
-#include "client/viewer/SkinPiecePaint.h"
+#include "client/viewer/SkinPaint.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ QImage Grab(QWidget& w, const QRect& part) {
     return w.grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(SkinPiecePaint, PaintsWhatALabelHoldingThePicturePaints) {
+TEST(SkinPaint, PaintsWhatALabelHoldingThePicturePaints) {
     const QImage file =
         QImageReader(QString::fromStdString((std::filesystem::path(CADDOW_BIN_DIR) / "Images" / "Skin" /
                                              "Caddow-View_MainViewer_08.gif")

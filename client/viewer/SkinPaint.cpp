@@ -1,4 +1,4 @@
-#include "client/viewer/SkinPiecePaint.h"
+#include "client/viewer/SkinPaint.h"
 
 #include <QPainter>
 #include <QPixmap>

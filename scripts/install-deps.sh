@@ -13,6 +13,7 @@ PACKAGES=(
   libsodium-dev
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libgsm1-dev
+  nasm dpkg-dev xz-utils
   ffmpeg
   libsdl2-dev
   libturbojpeg0-dev libjpeg62-turbo-dev

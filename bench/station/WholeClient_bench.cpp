@@ -50,6 +50,9 @@
 //                        decoders' and pictures' buffers, stacks), rss_shm_MB
 //                        (window surfaces shared with the X server),
 //                        rss_files_MB (the program's and libraries' code)
+//   built_decoders       1 when the client loaded the codec libraries built
+//                        with its codecs only (scripts/build-decoders.sh), 0
+//                        when Debian's full ones
 //   tile_w, tile_h       the size the first tile shows its pictures at
 //   client_cpus          the processors the client was kept on (0: all)
 //   load                 the machine's load average during the run
@@ -205,6 +208,7 @@ private:
 // the program and its libraries), from /proc/<pid>/smaps.
 struct ResidentShares {
     double anonymous = 0, shared = 0, files = 0;
+    bool builtDecoders = false;  // the codec libraries of bin/decoders, not Debian's
 };
 ResidentShares SharesOf(pid_t pid) {
     ResidentShares r;
@@ -218,6 +222,7 @@ ResidentShares SharesOf(pid_t pid) {
             std::string range, perms, offset, dev, inode, path;
             fields >> range >> perms >> offset >> dev >> inode;
             std::getline(fields >> std::ws, path);
+            if (path.find("/decoders/libavcodec.so") != std::string::npos) r.builtDecoders = true;
             if (path.empty() || path[0] == '[')
                 kind = kAnonymous;
             else if (path.rfind("/dev/shm", 0) == 0 || path.rfind("/SYSV", 0) == 0 ||
@@ -522,6 +527,7 @@ void ReportShares(benchmark::State& state, pid_t pid) {
     state.counters["rss_anon_MB"] = shares.anonymous;
     state.counters["rss_shm_MB"] = shares.shared;
     state.counters["rss_files_MB"] = shares.files;
+    state.counters["built_decoders"] = shares.builtDecoders ? 1 : 0;
 }
 
 // Presses split button `button` (0 to 8) through the probe.

@@ -86,7 +86,8 @@ apt_opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir
 # As root apt would hand the download to its own user, who cannot write here.
 [ "$(id -u)" -ne 0 ] || apt_opts+=(-o "APT::Sandbox::User=root")
 say "fetching Debian's source of FFmpeg $version"
-apt-get "${apt_opts[@]}" update -qq > "$work/apt.log" 2>&1 || fallback "apt could not read the source lists ($(tail -1 "$work/apt.log"))"
+# A source without source packages only warns here: the fetch below judges.
+apt-get "${apt_opts[@]}" update -qq > "$work/apt.log" 2>&1 || say "apt: $(tail -1 "$work/apt.log")"
 (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "ffmpeg=$version") > "$work/apt.log" 2>&1 ||
   fallback "no source package ffmpeg=$version ($(tail -1 "$work/apt.log"))"
 (cd "$work" && dpkg-source -x ./*.dsc src) > "$work/unpack.log" 2>&1 ||

@@ -29,7 +29,7 @@ target="$build/bin/decoders"
 say() { echo "build-decoders: $*" >&2; }
 fallback() {
   say "$* -- the programs use Debian's FFmpeg libraries"
-  rm -rf "$target"
+  rm -rf "$target" "$target.new"
   exit 0
 }
 
@@ -88,8 +88,14 @@ apt_opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir
 say "fetching Debian's source of FFmpeg $version"
 # A source without source packages only warns here: the fetch below judges.
 apt-get "${apt_opts[@]}" update -qq > "$work/apt.log" 2>&1 || say "apt: $(tail -1 "$work/apt.log")"
-(cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "ffmpeg=$version") > "$work/apt.log" 2>&1 ||
-  fallback "no source package ffmpeg=$version ($(tail -1 "$work/apt.log"))"
+# The installed version's source, else the newest the archive keeps (a
+# security update replaces the old one there): the sonames checked below keep
+# the interface the programs were built against.
+if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "ffmpeg=$version") > "$work/apt.log" 2>&1; then
+  say "no source of ffmpeg=$version ($(tail -1 "$work/apt.log")); taking the newest"
+  (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only ffmpeg) > "$work/apt.log" 2>&1 ||
+    fallback "no source package ffmpeg ($(tail -1 "$work/apt.log"))"
+fi
 (cd "$work" && dpkg-source -x ./*.dsc src) > "$work/unpack.log" 2>&1 ||
   fallback "the source did not unpack ($(tail -1 "$work/unpack.log"))"
 

@@ -4,12 +4,15 @@
 //       saves the whole first screen of $DISPLAY (QT_QPA_PLATFORM=xcb);
 //   ScreenGrab --small <width> <file.png>
 //       the same shrunk to that width in 256 colours, for the README;
-//   ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows>
+//   ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows> [<still>]
 //       divides the rectangle into columns x rows cells and prints, per
 //       cell, the mean difference of the two pictures (0-255 per colour
 //       part) and the smaller spread of their brightness; exits 1 when a
 //       cell did not change or shows one flat colour in either, 0 when
-//       every cell shows a moving picture in both.
+//       every cell shows a moving picture in both. The cells numbered in
+//       <still> (from 1, comma-separated) need a picture only, not a
+//       moving one: a PTZ camera's view of where it looks stands still
+//       until the camera moves.
 //
 // The top of each cell (its title bar) and a margin are left out.
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
@@ -63,7 +67,19 @@ int Grab(const char* file, int width = 0) {
     return 0;
 }
 
-int Compare(const char* first, const char* second, const char* rect, int columns, int rows) {
+int Compare(const char* first, const char* second, const char* rect, int columns, int rows,
+            const char* stillList) {
+    std::set<int> still;
+    for (const char* at = stillList; *at;) {
+        char* end = nullptr;
+        const long cell = std::strtol(at, &end, 10);
+        if (end == at || cell < 1 || (*end && *end != ',')) {
+            std::fprintf(stderr, "ScreenGrab: the still cells are numbers from 1, comma-separated\n");
+            return 2;
+        }
+        still.insert(int(cell));
+        at = *end ? end + 1 : end;
+    }
     const QImage a = QImage(QString::fromLocal8Bit(first)).convertToFormat(QImage::Format_RGB32);
     const QImage b = QImage(QString::fromLocal8Bit(second)).convertToFormat(QImage::Format_RGB32);
     int x = 0, y = 0, w = 0, h = 0;
@@ -97,10 +113,14 @@ int Compare(const char* first, const char* second, const char* rect, int columns
             }
             const double mean = n ? difference / (3.0 * double(n)) : 0;
             const double spread = std::min(spreadA.Value(), spreadB.Value());
-            const bool moving = mean >= kMovedAtLeast && spread >= kSpreadAtLeast;
-            failures += !moving;
-            std::printf("tile %2d: difference %6.2f, spread %6.2f%s\n", r * columns + c + 1, mean, spread,
-                        moving ? "" : "  <- no moving picture");
+            const int cell = r * columns + c + 1;
+            const bool stands = still.count(cell) > 0;
+            const bool shown = (stands || mean >= kMovedAtLeast) && spread >= kSpreadAtLeast;
+            failures += !shown;
+            std::printf("tile %2d: difference %6.2f, spread %6.2f%s\n", cell, mean, spread,
+                        shown    ? (stands ? "  (may stand still)" : "")
+                        : stands ? "  <- no picture"
+                                 : "  <- no moving picture");
         }
     }
     return failures == 0 ? 0 : 1;
@@ -109,18 +129,19 @@ int Compare(const char* first, const char* second, const char* rect, int columns
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::string(argv[1]) == "--compare")
-        return Compare(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--compare")
+        return Compare(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                       argc == 8 ? argv[7] : "");
     if (argc == 4 && std::string(argv[1]) == "--small" && std::atoi(argv[2]) >= 64) {
         QApplication app(argc, argv);
         return Grab(argv[3], std::atoi(argv[2]));
     }
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(
-            stderr,
-            "usage: ScreenGrab <file.png>\n"
-            "       ScreenGrab --small <width> <file.png>\n"
-            "       ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows>\n");
+        std::fprintf(stderr,
+                     "usage: ScreenGrab <file.png>\n"
+                     "       ScreenGrab --small <width> <file.png>\n"
+                     "       ScreenGrab --compare <a.png> <b.png> <x>,<y>,<width>,<height> <columns> <rows> "
+                     "[<still>]\n");
         return 2;
     }
     QApplication app(argc, argv);

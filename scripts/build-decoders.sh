@@ -114,4 +114,4 @@ rm -rf "$made"
 mv "$made.new" "$made"
 touch "$made/done"
 install_built
-say "built FFmpeg $version with the programs' codecs into $target"
+say "built FFmpeg with the programs' codecs into $target"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/testclips/TestAudio.h"
 #include "tools/testclips/TestClip.h"
 
 namespace {
@@ -27,12 +28,6 @@ protected:
     void SetUp() override { ASSERT_EQ(COD_Init(8), 0); }
     void TearDown() override { COD_Shutdown(); }
 };
-
-double Rms(const int16_t* s, std::size_t n) {
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += double(s[i]) * s[i];
-    return n ? std::sqrt(sum / double(n)) : 0;
-}
 
 // One second of a 440 Hz sine at an eighth of full scale (the sine source's
 // own level), coded by the ffmpeg program.
@@ -91,9 +86,7 @@ TEST_F(ProgramCodecs, SoundOfEveryKindComesOutAtItsLevel) {
     ASSERT_GE(encoder, 0);
     const int frameBytes = COD_AudioEncoderFrameBytes(encoder);
     ASSERT_GT(frameBytes, 0);
-    std::vector<int16_t> sine(8000);
-    for (std::size_t i = 0; i < sine.size(); ++i)
-        sine[i] = static_cast<int16_t>(4096 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+    const std::vector<int16_t> sine = testaudio::Sine(8000, 1, 8000, 4096, 440);
     for (std::size_t at = 0; at + frameBytes / 2 <= sine.size(); at += frameBytes / 2) {
         uint8_t out[256];
         int bytes = sizeof out;
@@ -118,7 +111,7 @@ TEST_F(ProgramCodecs, SoundOfEveryKindComesOutAtItsLevel) {
         const std::size_t samples = std::size_t(bytes) / 2;
         EXPECT_GT(samples, std::size_t(c.rate) * 8 / 10);
         const auto* s = reinterpret_cast<const int16_t*>(pcm.data());
-        EXPECT_NEAR(Rms(s + samples / 4, samples / 2), 4096 / std::sqrt(2.0), 4096 * 0.1);
+        EXPECT_NEAR(testaudio::Rms(s, samples * 3 / 4, samples / 4), 4096 / std::sqrt(2.0), 4096 * 0.1);
         COD_CloseVideoDecoder(slot);
     }
 }

@@ -3,8 +3,6 @@
 #include "platform/rt/Clock.h"
 #include "platform/sdl/SdlThread.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -27,20 +25,27 @@ std::chrono::microseconds JctlNow() {
     return rt::GetClock().Monotonic();
 }
 
+// SDL, once the joystick layer has started (a device's `layer` or `opened`).
+const sdl::Api& JctlSdl() {
+    return *sdl::Loaded();
+}
+
 bool JctlStartLayer() {
     // No window and no event loop: the joystick layer must neither take the
     // process's signals (the programs end on SIGTERM their own way) nor fill
     // an event queue nobody reads; state is read by polling.
     sdl::FreeThreadDataAtExit();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-    SDL_JoystickEventState(SDL_IGNORE);
+    const sdl::Api* api = sdl::Load();
+    if (!api) return false;
+    api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (api->InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    api->JoystickEventState(SDL_IGNORE);
     return true;
 }
 
 void JctlCloseOpened(JoystickDevice* d) {
-    if (d->opened) SDL_JoystickClose(d->opened);
+    if (d->opened) JctlSdl().JoystickClose(d->opened);
     d->opened = nullptr;
     d->openedInstance = -1;
 }
@@ -103,14 +108,14 @@ int JCTL_PanDirection(int mode, int32_t x, int32_t y) {
 int JCTL_EnumDevices(JoystickDevice* d) {
     if (!d || !d->layer) return -1;
     // Attachments and removals are found by the layer's update.
-    SDL_JoystickUpdate();
-    const int n = SDL_NumJoysticks();
+    JctlSdl().JoystickUpdate();
+    const int n = JctlSdl().NumJoysticks();
     if (n < 0) return -1;
     for (JoystickEntry& e : d->list) e.mark = 0;
     bool changed = false;
     for (int i = 0; i < n; ++i) {
-        const int32_t instance = SDL_JoystickGetDeviceInstanceID(i);
-        const char* name = SDL_JoystickNameForIndex(i);
+        const int32_t instance = JctlSdl().JoystickGetDeviceInstanceID(i);
+        const char* name = JctlSdl().JoystickNameForIndex(i);
         auto known = std::find_if(d->list.begin(), d->list.end(), [&](const JoystickEntry& e) {
             return e.instance == instance && e.name == (name ? name : "");
         });
@@ -134,14 +139,14 @@ int JCTL_OpenSupportedDevice(JoystickDevice* d) {
             continue;
         // The list was read before; find the attachment's index now.
         int index = -1;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == e.instance) index = i;
+        for (int i = 0; i < JctlSdl().NumJoysticks(); ++i)
+            if (JctlSdl().JoystickGetDeviceInstanceID(i) == e.instance) index = i;
         if (index < 0) return -1;
-        SDL_Joystick* j = SDL_JoystickOpen(index);
+        SDL_Joystick* j = JctlSdl().JoystickOpen(index);
         if (!j) return -1;
-        const int axes = std::min(SDL_JoystickNumAxes(j), kJctlAxes);
+        const int axes = std::min(JctlSdl().JoystickNumAxes(j), kJctlAxes);
         e.axes = axes > 0 ? (1u << axes) - 1 : 0;
-        e.buttons = std::max(SDL_JoystickNumButtons(j), 0);
+        e.buttons = std::max(JctlSdl().JoystickNumButtons(j), 0);
         d->opened = j;
         d->openedInstance = e.instance;
         return 0;
@@ -155,24 +160,24 @@ bool JCTL_HasDevice(const JoystickDevice* d) {
 
 int JCTL_Poll(JoystickDevice* d, JoystickPoll* state) {
     if (!d || !d->opened || !state) return -1;
-    SDL_JoystickUpdate();
-    if (!SDL_JoystickGetAttached(d->opened)) {
+    JctlSdl().JoystickUpdate();
+    if (!JctlSdl().JoystickGetAttached(d->opened)) {
         // Gone: reads fail until a supported joystick is opened again.
         JctlCloseOpened(d);
         return -1;
     }
     int32_t axes[kJctlAxes] = {};
-    const int n = std::min(SDL_JoystickNumAxes(d->opened), kJctlAxes);
-    for (int i = 0; i < n; ++i) axes[i] = JctlScaleAxis(SDL_JoystickGetAxis(d->opened, i));
+    const int n = std::min(JctlSdl().JoystickNumAxes(d->opened), kJctlAxes);
+    for (int i = 0; i < n; ++i) axes[i] = JctlScaleAxis(JctlSdl().JoystickGetAxis(d->opened, i));
     state->x = axes[0];
     state->y = axes[1];
     state->z = axes[2];
     state->rx = axes[3];
     state->ry = axes[4];
     state->rz = axes[5];
-    const int buttons = std::min(SDL_JoystickNumButtons(d->opened), kJoystickButtons);
+    const int buttons = std::min(JctlSdl().JoystickNumButtons(d->opened), kJoystickButtons);
     state->buttons.fill(0);
-    for (int i = 0; i < buttons; ++i) state->buttons[i] = SDL_JoystickGetButton(d->opened, i) ? 1 : 0;
+    for (int i = 0; i < buttons; ++i) state->buttons[i] = JctlSdl().JoystickGetButton(d->opened, i) ? 1 : 0;
     return 0;
 }
 
@@ -184,7 +189,7 @@ int JCTL_Create(JoystickReader** reader) {
     r->device.layer = true;
     if (JCTL_EnumDevices(&r->device) < 0) {
         delete r;
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
         return -1;
     }
     r->lastPoll = r->lastCheck = JctlNow();
@@ -287,5 +292,5 @@ void JCTL_Release(JoystickReader* r) {
     }
     const bool layer = r->device.layer;
     delete r;
-    if (layer) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (layer) JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
 }

@@ -71,4 +71,11 @@ const Api* Loaded() {
     return g_loaded.load(std::memory_order_acquire);
 }
 
+bool InProcess() {
+    if (Loaded()) return true;
+    void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (library) ::dlclose(library);
+    return library != nullptr;
+}
+
 }  // namespace sdl

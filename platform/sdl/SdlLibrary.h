@@ -75,4 +75,8 @@ const Api* StartSubSystem(Uint32 subsystems);
 // The library when a Load has opened it, else nullptr; never opens it.
 const Api* Loaded();
 
+// Whether SDL2 is in the process already: opened by Load, or linked by a
+// program that drives SDL itself. Never opens it.
+bool InProcess();
+
 }  // namespace sdl

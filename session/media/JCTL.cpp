@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 const std::array<const char*, 3> kSupportedJoysticks = {
     "AXIS 295 VIDEO SURVEILLANCE JOYSTICK",
@@ -25,7 +27,7 @@ std::chrono::microseconds JctlNow() {
     return rt::GetClock().Monotonic();
 }
 
-// SDL, once the joystick layer has started (a device's `layer` or `opened`).
+// SDL, once the joystick layer is up (a device's `layer` or `opened`).
 const sdl::Api& JctlSdl() {
     return *sdl::Loaded();
 }
@@ -105,8 +107,31 @@ int JCTL_PanDirection(int mode, int32_t x, int32_t y) {
     }
 }
 
+bool JCTL_MayHaveJoystick(const std::string& inputClass) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(inputClass, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("js")) return true;
+        if (!name.starts_with("event")) continue;
+        // The bits of the absolute axes, in hexadecimal words.
+        std::ifstream abs(it->path() / "device" / "capabilities" / "abs");
+        std::string word;
+        while (abs >> word)
+            if (word.find_first_not_of('0') != std::string::npos) return true;
+    }
+    return false;
+}
+
 int JCTL_EnumDevices(JoystickDevice* d) {
-    if (!d || !d->layer) return -1;
+    if (!d || d->layer == JctlLayer::Off) return -1;
+    if (d->layer == JctlLayer::Waiting) {
+        // A program that drives SDL itself may have joysticks of its own
+        // (virtual ones) that no input device shows.
+        if (!sdl::InProcess() && !JCTL_MayHaveJoystick("/sys/class/input")) return 0;
+        if (!JctlStartLayer()) return -1;
+        d->layer = JctlLayer::Up;
+    }
     // Attachments and removals are found by the layer's update.
     JctlSdl().JoystickUpdate();
     const int n = JctlSdl().NumJoysticks();
@@ -131,7 +156,7 @@ int JCTL_EnumDevices(JoystickDevice* d) {
 }
 
 int JCTL_OpenSupportedDevice(JoystickDevice* d) {
-    if (!d || !d->layer) return -1;
+    if (!d || d->layer == JctlLayer::Off) return -1;
     JctlCloseOpened(d);
     for (JoystickEntry& e : d->list) {
         if (std::find_if(kSupportedJoysticks.begin(), kSupportedJoysticks.end(),
@@ -184,12 +209,12 @@ int JCTL_Poll(JoystickDevice* d, JoystickPoll* state) {
 int JCTL_Create(JoystickReader** reader) {
     if (!reader) return -1;
     *reader = nullptr;
-    if (!JctlStartLayer()) return -1;
     auto* r = new JoystickReader;
-    r->device.layer = true;
+    r->device.layer = JctlLayer::Waiting;
     if (JCTL_EnumDevices(&r->device) < 0) {
+        const bool up = r->device.layer == JctlLayer::Up;
         delete r;
-        JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (up) JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
         return -1;
     }
     r->lastPoll = r->lastCheck = JctlNow();
@@ -290,7 +315,7 @@ void JCTL_Release(JoystickReader* r) {
         std::lock_guard lk(r->lock);
         JctlCloseOpened(&r->device);
     }
-    const bool layer = r->device.layer;
+    const bool layer = r->device.layer == JctlLayer::Up;
     delete r;
     if (layer) JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
 }

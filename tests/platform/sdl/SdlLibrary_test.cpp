@@ -26,10 +26,12 @@ constexpr const char* kNoSuchLibrary = "libcaddow-no-such-library.so.0";
 TEST(SdlLibrary, OpensAtTheFirstUseAndPlaysThroughTheResolvedFunctions) {
     ASSERT_EQ(sdl::Loaded(), nullptr);
     EXPECT_FALSE(SdlMapped());
+    EXPECT_FALSE(sdl::InProcess());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const sdl::Api* api = sdl::StartSubSystem(SDL_INIT_AUDIO);
     ASSERT_NE(api, nullptr);
     EXPECT_TRUE(SdlMapped());
+    EXPECT_TRUE(sdl::InProcess());
     EXPECT_EQ(sdl::Loaded(), api);
     EXPECT_EQ(sdl::Load(), api);
 
@@ -79,6 +81,7 @@ TEST(SdlLibrary, WithoutTheLibraryEveryUseFailsAndTheReasonIsWrittenOnce) {
     unsetenv(sdl::kLibraryNameVariable);
     EXPECT_EQ(sdl::Loaded(), nullptr);
     EXPECT_FALSE(SdlMapped());
+    EXPECT_FALSE(sdl::InProcess());
     EXPECT_NE(written.find(kNoSuchLibrary), std::string::npos) << written;
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
 }

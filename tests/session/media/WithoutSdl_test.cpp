@@ -17,6 +17,8 @@ TEST(WithoutSdl, EveryUserOfSdlFailsItsStart) {
     setenv(sdl::kLibraryNameVariable, "libcaddow-no-such-library.so.0", 1);
     testing::internal::CaptureStderr();
 
+    // This test program links SDL2 (its virtual joysticks), so the reader
+    // needs the joystick layer at once.
     JoystickReader* reader = nullptr;
     EXPECT_EQ(JCTL_Create(&reader), -1);
     EXPECT_EQ(reader, nullptr);

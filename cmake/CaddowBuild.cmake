@@ -25,6 +25,18 @@ if(NOT TARGET caddow::asio)
   set_target_properties(caddow::gsm PROPERTIES IMPORTED_LOCATION ${GSM_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${GSM_INCLUDE_DIR})
 endif()
+# SDL2's headers without the library: the programs open it when they first
+# use it (platform/sdl/SdlLibrary.h). What drives SDL itself (the tests'
+# virtual joysticks) links SDL2::SDL2.
+if(NOT TARGET caddow::sdl2_headers)
+  add_library(caddow::sdl2_headers INTERFACE IMPORTED)
+  get_target_property(_sdl2_includes SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES)
+  target_include_directories(caddow::sdl2_headers INTERFACE ${_sdl2_includes})
+  get_target_property(_sdl2_definitions SDL2::SDL2 INTERFACE_COMPILE_DEFINITIONS)
+  if(_sdl2_definitions)
+    target_compile_definitions(caddow::sdl2_headers INTERFACE ${_sdl2_definitions})
+  endif()
+endif()
 
 # ccache, when present. The sloppiness lets precompiled headers hit the cache;
 # the base folder lets another clone of the tree reuse the same entries.

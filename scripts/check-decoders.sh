@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a program does not load the codec libraries built for it
 # (scripts/build-decoders.sh) or still loads what only Debian's full
-# libavcodec brings. Ends with 77 (skipped) when they were not built.
+# libavcodec brings, or SDL2 at its start. Ends with 77 (skipped) when they were not built.
 #   check-decoders.sh <folder of the programs> <program>...
 set -euo pipefail
 bin="$(cd "$1" && pwd -P)"
@@ -21,8 +21,9 @@ for name in "$@"; do
       *) echo "$name loads $lib from ${where:-nowhere}, not from $bin/decoders" >&2; failed=1 ;;
     esac
   done
-  # Libraries only the full build's encoders and pictures need.
-  extra="$(echo "$loaded" | awk '{print $1}' | grep -E '^lib(x265|x264|aom|dav1d|rav1e|SvtAv1Enc|vpx|rsvg-2|codec2|zvbi)\.' || true)"
+  # Libraries only the full build's encoders and pictures need, and SDL2,
+  # which a program opens when it first plays a sound or reads a joystick.
+  extra="$(echo "$loaded" | awk '{print $1}' | grep -E '^lib(x265|x264|aom|dav1d|rav1e|SvtAv1Enc|vpx|rsvg-2|codec2|zvbi|SDL2-2\.0)\.' || true)"
   if [ -n "$extra" ]; then
     echo "$name still loads: $(echo "$extra" | tr '\n' ' ')" >&2
     failed=1

@@ -1,7 +1,5 @@
 #include "common/runtime/WarningSound.h"
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -20,7 +18,7 @@ struct WarningSound::Impl {
 
     // Owned by the worker.
     bool audioTried = false;
-    bool audioReady = false;
+    const sdl::Api* audio = nullptr;  // SDL with its audio started
     SDL_AudioDeviceID device = 0;
     Uint8* samples = nullptr;
 
@@ -41,13 +39,13 @@ struct WarningSound::Impl {
         }
         lock.unlock();
         Silence();
-        if (audioReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (audio) audio->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void Silence() {
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) audio->CloseAudioDevice(device);
         device = 0;
-        if (samples) SDL_FreeWAV(samples);
+        if (samples) audio->FreeWAV(samples);
         samples = nullptr;
     }
 
@@ -57,21 +55,21 @@ struct WarningSound::Impl {
         sdl::FreeThreadDataAtExit();
         if (!audioTried) {
             audioTried = true;
-            audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            audio = sdl::StartSubSystem(SDL_INIT_AUDIO);
         }
-        if (!audioReady || path.empty()) return false;
+        if (!audio || path.empty()) return false;
         SDL_AudioSpec spec{};
         Uint32 length = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &samples, &length)) {
+        if (!audio->LoadWAV_RW(audio->RWFromFile(path.c_str(), "rb"), 1, &spec, &samples, &length)) {
             samples = nullptr;
             return false;
         }
-        device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
-        if (device == 0 || SDL_QueueAudio(device, samples, length) != 0) {
+        device = audio->OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        if (device == 0 || audio->QueueAudio(device, samples, length) != 0) {
             Silence();
             return false;
         }
-        SDL_PauseAudioDevice(device, 0);
+        audio->PauseAudioDevice(device, 0);
         return true;
     }
 };

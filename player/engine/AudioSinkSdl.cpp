@@ -1,7 +1,5 @@
 #include "player/engine/AudioSink.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -19,7 +17,8 @@ public:
         Close();
         if (channels < 1 || channels > 8 || sampleRate <= 0) return false;
         sdl::FreeThreadDataAtExit();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        m_sdl = sdl::StartSubSystem(SDL_INIT_AUDIO);
+        if (!m_sdl) return false;
         SDL_AudioSpec want{};
         want.freq = sampleRate;
         want.format = AUDIO_S16SYS;
@@ -29,20 +28,20 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         m_done = std::move(done);
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        m_device = m_sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_device == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        SDL_PauseAudioDevice(m_device, 0);
+        m_sdl->PauseAudioDevice(m_device, 0);
         return true;
     }
 
     void Close() override {
         if (m_device == 0) return;
-        SDL_CloseAudioDevice(m_device);  // waits for a Fill under way
+        m_sdl->CloseAudioDevice(m_device);  // waits for a Fill under way
         m_device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
         std::lock_guard lk(m_m);
         m_count = m_copied = 0;
     }
@@ -56,10 +55,10 @@ public:
     }
 
     void Pause() override {
-        if (m_device) SDL_PauseAudioDevice(m_device, 1);
+        if (m_device) m_sdl->PauseAudioDevice(m_device, 1);
     }
     void Restart() override {
-        if (m_device) SDL_PauseAudioDevice(m_device, 0);
+        if (m_device) m_sdl->PauseAudioDevice(m_device, 0);
     }
 
 private:
@@ -98,6 +97,7 @@ private:
         if (at < length) std::memset(stream + at, 0, length - at);
     }
 
+    const sdl::Api* m_sdl = nullptr;  // set with the device
     SDL_AudioDeviceID m_device = 0;
     Done m_done;
     std::mutex m_m;

@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include "platform/sdl/SdlThread.h"
 #include "session/media/AudioCapture.h"
 
@@ -13,7 +11,8 @@ public:
         Close();
         if (sampleRate <= 0) return false;
         sdl::FreeThreadDataAtExit();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        m_sdl = sdl::StartSubSystem(SDL_INIT_AUDIO);
+        if (!m_sdl) return false;
         SDL_AudioSpec want{};
         want.freq = sampleRate;
         want.format = AUDIO_S16SYS;
@@ -24,9 +23,9 @@ public:
         SDL_AudioSpec have{};
         m_data = std::move(data);
         // The device converts to the format asked for: no changes allowed.
-        m_device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        m_device = m_sdl->OpenAudioDevice(nullptr, 1, &want, &have, 0);
         if (m_device == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         return true;
@@ -34,15 +33,15 @@ public:
 
     bool Start() override {
         if (m_device == 0) return false;
-        SDL_PauseAudioDevice(m_device, 0);
-        return SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
+        m_sdl->PauseAudioDevice(m_device, 0);
+        return m_sdl->GetAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
     }
 
     void Close() override {
         if (m_device == 0) return;
-        SDL_CloseAudioDevice(m_device);  // waits for a Fill under way
+        m_sdl->CloseAudioDevice(m_device);  // waits for a Fill under way
         m_device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
 private:
@@ -51,6 +50,7 @@ private:
         if (length > 0) c->m_data(stream, static_cast<uint32_t>(length));
     }
 
+    const sdl::Api* m_sdl = nullptr;  // set with the device
     SDL_AudioDeviceID m_device = 0;
     Data m_data;
 };

@@ -3,11 +3,11 @@
 #include "platform/rt/Clock.h"
 #include "platform/sdl/SdlThread.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 const std::array<const char*, 3> kSupportedJoysticks = {
     "AXIS 295 VIDEO SURVEILLANCE JOYSTICK",
@@ -27,20 +27,27 @@ std::chrono::microseconds JctlNow() {
     return rt::GetClock().Monotonic();
 }
 
+// SDL, once the joystick layer is up (a device's `layer` or `opened`).
+const sdl::Api& JctlSdl() {
+    return *sdl::Loaded();
+}
+
 bool JctlStartLayer() {
     // No window and no event loop: the joystick layer must neither take the
     // process's signals (the programs end on SIGTERM their own way) nor fill
     // an event queue nobody reads; state is read by polling.
     sdl::FreeThreadDataAtExit();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-    SDL_JoystickEventState(SDL_IGNORE);
+    const sdl::Api* api = sdl::Load();
+    if (!api) return false;
+    api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (api->InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    api->JoystickEventState(SDL_IGNORE);
     return true;
 }
 
 void JctlCloseOpened(JoystickDevice* d) {
-    if (d->opened) SDL_JoystickClose(d->opened);
+    if (d->opened) JctlSdl().JoystickClose(d->opened);
     d->opened = nullptr;
     d->openedInstance = -1;
 }
@@ -100,17 +107,40 @@ int JCTL_PanDirection(int mode, int32_t x, int32_t y) {
     }
 }
 
+bool JCTL_MayHaveJoystick(const std::string& inputClass) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(inputClass, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("js")) return true;
+        if (!name.starts_with("event")) continue;
+        // The bits of the absolute axes, in hexadecimal words.
+        std::ifstream abs(it->path() / "device" / "capabilities" / "abs");
+        std::string word;
+        while (abs >> word)
+            if (word.find_first_not_of('0') != std::string::npos) return true;
+    }
+    return false;
+}
+
 int JCTL_EnumDevices(JoystickDevice* d) {
-    if (!d || !d->layer) return -1;
+    if (!d || d->layer == JctlLayer::Off) return -1;
+    if (d->layer == JctlLayer::Waiting) {
+        // A program that drives SDL itself may have joysticks of its own
+        // (virtual ones) that no input device shows.
+        if (!sdl::InProcess() && !JCTL_MayHaveJoystick("/sys/class/input")) return 0;
+        if (!JctlStartLayer()) return -1;
+        d->layer = JctlLayer::Up;
+    }
     // Attachments and removals are found by the layer's update.
-    SDL_JoystickUpdate();
-    const int n = SDL_NumJoysticks();
+    JctlSdl().JoystickUpdate();
+    const int n = JctlSdl().NumJoysticks();
     if (n < 0) return -1;
     for (JoystickEntry& e : d->list) e.mark = 0;
     bool changed = false;
     for (int i = 0; i < n; ++i) {
-        const int32_t instance = SDL_JoystickGetDeviceInstanceID(i);
-        const char* name = SDL_JoystickNameForIndex(i);
+        const int32_t instance = JctlSdl().JoystickGetDeviceInstanceID(i);
+        const char* name = JctlSdl().JoystickNameForIndex(i);
         auto known = std::find_if(d->list.begin(), d->list.end(), [&](const JoystickEntry& e) {
             return e.instance == instance && e.name == (name ? name : "");
         });
@@ -126,7 +156,7 @@ int JCTL_EnumDevices(JoystickDevice* d) {
 }
 
 int JCTL_OpenSupportedDevice(JoystickDevice* d) {
-    if (!d || !d->layer) return -1;
+    if (!d || d->layer == JctlLayer::Off) return -1;
     JctlCloseOpened(d);
     for (JoystickEntry& e : d->list) {
         if (std::find_if(kSupportedJoysticks.begin(), kSupportedJoysticks.end(),
@@ -134,14 +164,14 @@ int JCTL_OpenSupportedDevice(JoystickDevice* d) {
             continue;
         // The list was read before; find the attachment's index now.
         int index = -1;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == e.instance) index = i;
+        for (int i = 0; i < JctlSdl().NumJoysticks(); ++i)
+            if (JctlSdl().JoystickGetDeviceInstanceID(i) == e.instance) index = i;
         if (index < 0) return -1;
-        SDL_Joystick* j = SDL_JoystickOpen(index);
+        SDL_Joystick* j = JctlSdl().JoystickOpen(index);
         if (!j) return -1;
-        const int axes = std::min(SDL_JoystickNumAxes(j), kJctlAxes);
+        const int axes = std::min(JctlSdl().JoystickNumAxes(j), kJctlAxes);
         e.axes = axes > 0 ? (1u << axes) - 1 : 0;
-        e.buttons = std::max(SDL_JoystickNumButtons(j), 0);
+        e.buttons = std::max(JctlSdl().JoystickNumButtons(j), 0);
         d->opened = j;
         d->openedInstance = e.instance;
         return 0;
@@ -155,36 +185,36 @@ bool JCTL_HasDevice(const JoystickDevice* d) {
 
 int JCTL_Poll(JoystickDevice* d, JoystickPoll* state) {
     if (!d || !d->opened || !state) return -1;
-    SDL_JoystickUpdate();
-    if (!SDL_JoystickGetAttached(d->opened)) {
+    JctlSdl().JoystickUpdate();
+    if (!JctlSdl().JoystickGetAttached(d->opened)) {
         // Gone: reads fail until a supported joystick is opened again.
         JctlCloseOpened(d);
         return -1;
     }
     int32_t axes[kJctlAxes] = {};
-    const int n = std::min(SDL_JoystickNumAxes(d->opened), kJctlAxes);
-    for (int i = 0; i < n; ++i) axes[i] = JctlScaleAxis(SDL_JoystickGetAxis(d->opened, i));
+    const int n = std::min(JctlSdl().JoystickNumAxes(d->opened), kJctlAxes);
+    for (int i = 0; i < n; ++i) axes[i] = JctlScaleAxis(JctlSdl().JoystickGetAxis(d->opened, i));
     state->x = axes[0];
     state->y = axes[1];
     state->z = axes[2];
     state->rx = axes[3];
     state->ry = axes[4];
     state->rz = axes[5];
-    const int buttons = std::min(SDL_JoystickNumButtons(d->opened), kJoystickButtons);
+    const int buttons = std::min(JctlSdl().JoystickNumButtons(d->opened), kJoystickButtons);
     state->buttons.fill(0);
-    for (int i = 0; i < buttons; ++i) state->buttons[i] = SDL_JoystickGetButton(d->opened, i) ? 1 : 0;
+    for (int i = 0; i < buttons; ++i) state->buttons[i] = JctlSdl().JoystickGetButton(d->opened, i) ? 1 : 0;
     return 0;
 }
 
 int JCTL_Create(JoystickReader** reader) {
     if (!reader) return -1;
     *reader = nullptr;
-    if (!JctlStartLayer()) return -1;
     auto* r = new JoystickReader;
-    r->device.layer = true;
+    r->device.layer = JctlLayer::Waiting;
     if (JCTL_EnumDevices(&r->device) < 0) {
+        const bool up = r->device.layer == JctlLayer::Up;
         delete r;
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (up) JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
         return -1;
     }
     r->lastPoll = r->lastCheck = JctlNow();
@@ -285,7 +315,7 @@ void JCTL_Release(JoystickReader* r) {
         std::lock_guard lk(r->lock);
         JctlCloseOpened(&r->device);
     }
-    const bool layer = r->device.layer;
+    const bool layer = r->device.layer == JctlLayer::Up;
     delete r;
-    if (layer) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (layer) JctlSdl().QuitSubSystem(SDL_INIT_JOYSTICK);
 }

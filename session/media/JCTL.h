@@ -40,8 +40,17 @@ struct JoystickEntry {
     int buttons = 0;
 };
 
+// The joystick layer of a device list. A reader's starts with the first
+// enumeration that may find a joystick (JCTL_MayHaveJoystick), not before:
+// starting it maps SDL2 and its libraries, for a machine that has none.
+enum class JctlLayer : uint8_t {
+    Off,      // no layer: enumerations and opens fail
+    Waiting,  // no joystick could be attached at the last look; the list is empty
+    Up,       // initialised
+};
+
 struct JoystickDevice {
-    bool layer = false;  // the joystick layer is initialised
+    JctlLayer layer = JctlLayer::Off;
     std::vector<JoystickEntry> list;
     _SDL_Joystick* opened = nullptr;
     int32_t openedInstance = -1;
@@ -79,8 +88,8 @@ struct JoystickReader {
     std::thread thread;
 };
 
-// → 0 with the reader; -1 when the joystick layer cannot start or the
-// first enumeration fails.
+// → 0 with the reader; -1 when the joystick layer, needed because a
+// joystick may be attached, cannot start or the first enumeration fails.
 int JCTL_Create(JoystickReader** reader);
 // → 0, or -1 when running: mode 8, every report current, thread started.
 int JCTL_Start(JoystickReader* reader);
@@ -97,7 +106,13 @@ void JCTL_Release(JoystickReader* reader);
 // (a detached device: it is closed).
 int JCTL_Poll(JoystickDevice* device, JoystickPoll* state);
 // → 1 when the list of attached controllers changed, 0 when not, -1 failed.
+// A waiting layer starts here once a joystick may be attached.
 int JCTL_EnumDevices(JoystickDevice* device);
+// Whether the input devices of `inputClass` (the system's /sys/class/input)
+// may hold a joystick: a joystick node (js*) or an event device with
+// absolute axes, as every supported joystick's stick is. false for a
+// folder that cannot be read.
+bool JCTL_MayHaveJoystick(const std::string& inputClass);
 // One pass of the reader's thread: a poll when 33 ms passed, a device check
 // when 3 s passed.
 void JCTL_MainThreadStep(JoystickReader* reader);

@@ -34,4 +34,20 @@ TEST(WarningSound, MissingFilesAreSilentAndANewSoundCutsTheOld) {
     EXPECT_EQ(player.Playing(), "");
 }
 
+TEST(WarningSound, WithoutSdlItStaysSilent) {
+    setenv("CADDOW_SDL2_LIBRARY", "libcaddow-no-such-library.so.0", 1);
+    testsupport::TempDir dir;
+    const fs::path wav = dir.path() / "alert.wav";
+    testsupport::WriteSilentWav(wav);
+    testing::internal::CaptureStderr();
+    {
+        WarningSound player;
+        player.Play(wav.string());
+        ASSERT_TRUE(player.WaitIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(player.Playing(), "");
+    }
+    testing::internal::GetCapturedStderr();
+    unsetenv("CADDOW_SDL2_LIBRARY");
+}
+
 }  // namespace

@@ -4,11 +4,14 @@
 #include "session/media/JCTL.h"
 
 #include "platform/rt/Clock.h"
+#include "tests/support/TempAppPath.h"
 #include "tests/support/VirtualJoystick.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -172,6 +175,35 @@ TEST(JoystickDirections, EightSectorsAtTheirBounds) {
     EXPECT_EQ(JCTL_PanDirection(4, 0, -500), 3);
     EXPECT_EQ(JCTL_PanDirection(2, -500, 10), 1);
     EXPECT_EQ(JCTL_PanDirection(0, 500, 0), -1);
+}
+
+// The look at the input devices that decides whether the joystick layer
+// starts: only a device that could be a joystick starts it.
+TEST(JoystickPresence, OnlyAJoystickNodeOrAnEventDeviceWithAbsoluteAxesCounts) {
+    const struct {
+        const char* name;
+        const char* device;  // an input device's folder name
+        const char* abs;     // its absolute axes' bits; nullptr: no such file
+        bool may;
+    } cases[] = {
+        {"no input device", nullptr, nullptr, false},
+        {"a joystick node", "js0", nullptr, true},
+        {"keys only", "event2", "0", false},
+        {"a stick's X and Y", "event5", "3", true},
+        {"a high word set", "event7", "10000 0", true},
+        {"a mouse node", "mouse0", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        if (c.device) {
+            const auto capabilities = dir.path() / c.device / "device" / "capabilities";
+            std::filesystem::create_directories(capabilities);
+            if (c.abs) std::ofstream(capabilities / "abs") << c.abs << "\n";
+        }
+        EXPECT_EQ(JCTL_MayHaveJoystick(dir.path().string()), c.may);
+    }
+    EXPECT_FALSE(JCTL_MayHaveJoystick("/nonexistent/input"));
 }
 
 }  // namespace

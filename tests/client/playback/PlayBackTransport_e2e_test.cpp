@@ -201,30 +201,41 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     told->close();
     std::filesystem::remove(avi);
     // Recorded while the pane plays: its own clock moves on through the
-    // recording (a fixed wait hid a pane that had stalled, e.g. still
-    // taking the next hour on a loaded machine).
+    // recording and the file is made (a fixed wait hid a pane that had
+    // stalled, e.g. still taking the next hour on a loaded machine; the file
+    // is looked for until it is there, as the first key frame makes it).
+    const std::filesystem::path folder(playback::AviFolder(g_AppPath, rec + 1, 1));
+    std::string seen;
+    // Whether the folder holds an AVI file, of more than its header once `closed`.
+    const auto recorded = [&](bool closed) {
+        std::error_code ec;
+        seen.clear();
+        for (const auto& f : std::filesystem::directory_iterator(folder, ec)) {
+            seen += f.path().filename().string() + " " + std::to_string(f.file_size()) + "; ";
+            if (f.path().extension() == ".avi" && (!closed || f.file_size() > 370)) return true;
+        }
+        return false;
+    };
+    // What the streaming control said of the recording, for a failure's message.
+    const auto said = [] {
+        std::string lines;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(g_AppPath) / "log", ec)) {
+            std::ifstream in(f.path());
+            for (std::string line; std::getline(in, line);)
+                if (line.find("AVI") != std::string::npos) lines += "\n  " + line;
+        }
+        return lines;
+    };
     const int32_t before = dravik.PlaybackTime(w->Video(0));
     logic.imgICON_AVI_Click(0);
     EXPECT_TRUE(s.bPaneAVIRec[0]);
-    QTest::qWait(1500);
-    EXPECT_TRUE(WaitFor([&] { return dravik.PlaybackTime(w->Video(0)) >= before + 4; }, 5s))
-        << "the pane played " << dravik.PlaybackTime(w->Video(0)) - before << " s while recording";
+    EXPECT_TRUE(WaitFor([&] { return dravik.PlaybackTime(w->Video(0)) >= before + 4 && recorded(false); }, 15s))
+        << "the pane played " << dravik.PlaybackTime(w->Video(0)) - before << " s while recording; in "
+        << folder << ": " << seen << said();
     logic.imgICON_AVI_Click(0);
     EXPECT_FALSE(s.bPaneAVIRec[0]);
-    const std::filesystem::path folder(playback::AviFolder(g_AppPath, rec + 1, 1));
-    std::string seen;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            std::error_code ec;
-            seen.clear();
-            for (const auto& f : std::filesystem::directory_iterator(folder, ec)) {
-                seen += f.path().filename().string() + " " + std::to_string(f.file_size()) + "; ";
-                if (f.path().extension() == ".avi" && f.file_size() > 370) return true;
-            }
-            return false;
-        },
-        5s))
-        << "in " << folder << ": " << seen;
+    EXPECT_TRUE(WaitFor([&] { return recorded(true); }, 5s)) << "in " << folder << ": " << seen << said();
     delete w.data();
 }
 

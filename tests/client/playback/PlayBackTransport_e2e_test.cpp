@@ -220,7 +220,8 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     const auto said = [] {
         std::string lines;
         std::error_code ec;
-        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(g_AppPath) / "log", ec)) {
+        for (const auto& f :
+             std::filesystem::directory_iterator(std::filesystem::path(g_AppPath) / "log", ec)) {
             std::ifstream in(f.path());
             for (std::string line; std::getline(in, line);)
                 if (line.find("AVI") != std::string::npos) lines += "\n  " + line;
@@ -230,7 +231,8 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     const int32_t before = dravik.PlaybackTime(w->Video(0));
     logic.imgICON_AVI_Click(0);
     EXPECT_TRUE(s.bPaneAVIRec[0]);
-    EXPECT_TRUE(WaitFor([&] { return dravik.PlaybackTime(w->Video(0)) >= before + 4 && recorded(false); }, 15s))
+    EXPECT_TRUE(
+        WaitFor([&] { return dravik.PlaybackTime(w->Video(0)) >= before + 4 && recorded(false); }, 15s))
         << "the pane played " << dravik.PlaybackTime(w->Video(0)) - before << " s while recording; in "
         << folder << ": " << seen << said();
     logic.imgICON_AVI_Click(0);

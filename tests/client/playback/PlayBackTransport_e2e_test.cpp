@@ -185,6 +185,12 @@ TEST_P(PlayBackTransportEndToEnd, AnHourPlaysSeeksRunsFastPausesAndRollsOn) {
     ASSERT_GE(controls.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(controls.end() - long(want.size()), controls.end()), want);
 
+    // Back to the normal speed to record: at eight times it, a key frame,
+    // which starts a recording's file, stays in the four-frame receive
+    // cache for some 20 ms, which a loaded machine's scheduler can miss.
+    logic.Img_PlayControl_Click(playback::kPlay);
+    EXPECT_TRUE(WaitFor([&] { return speedText() == "1"; }, 3s)) << speedText();
+
     // Recording pane 0 while the AVI folder cannot be made: the control
     // refuses, the icon stays at rest and the operator is told why; with
     // the folder back, the next click records a file.

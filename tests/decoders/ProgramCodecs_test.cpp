@@ -6,6 +6,7 @@
 // is coded by the ffmpeg program (Debian's, in a process of its own, on
 // Debian's libraries), as a build with decoders only cannot code it.
 #include "player/engine/COD.h"
+#include "tests/support/TempAppPath.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,11 @@ protected:
 
 // One second of a 440 Hz sine at an eighth of full scale (the sine source's
 // own level), coded by the ffmpeg program.
+// In a folder of its own: this test runs twice at once (on each build of the
+// codec libraries), and a shared file was emptied by the other run's coding.
 std::vector<uint8_t> CodedSine(const std::string& codec, const std::string& format, int rate) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / ("sine." + format);
-    std::filesystem::remove(path);
+    const testsupport::TempDir folder;
+    const auto path = folder.path() / ("sine." + format);
     const std::string command =
         "env -u LD_LIBRARY_PATH ffmpeg -nostdin -loglevel error -y -f lavfi -i "
         "'sine=frequency=440:sample_rate=" +

@@ -41,6 +41,13 @@
 // lean_of_bare: its own share of the plain copy; lean_pool_of_bare: its
 // pool's calls of a round alone, beside caches_of_bare).
 //
+// Beside the caches' round, the blocks' own life cycle as the pools keep it
+// (oldest given back used first, every state checked and set, every field
+// cleared), in its plainest form and without the rest of the caches:
+// keeper_of_bare with as many blocks as the program's pool, and
+// keeper_small_of_bare with as few as the lean pool's, whose headers stay in
+// the processor's caches from round to round.
+//
 // With acknowledgements a unit leaves only once the previous one was
 // acknowledged, so a frame costs a round trip; the third plain counterpart
 // (vs_bare_rt, vs_bare_rt_total) copies the same frames with a 12-byte
@@ -422,6 +429,93 @@ struct LeanCopy {
     LeanPool pool;
 };
 
+// The blocks' own life cycle in its plainest form, as the media pools keep
+// it: a doubly linked free list with a sentinel, taken from the head (links
+// cleared, state set) and given back at the tail after a check of the state
+// and every field cleared, so the oldest block given back is used first; a
+// frame's blocks chained through their links and marked committed one by
+// one. Headers of a cache line each in one table, one lock a call; nothing
+// else of the caches (no frame records, nodes, sessions or messages). A
+// round is the blocks' part of the caches' round: a frame's blocks taken and
+// committed in the first cache and again in the second, then given back by
+// the sender and by the reader. With as many blocks as the program's pool
+// the headers a round meets have left the processor's caches since they
+// were last used; with as few as the lean pool's they have not.
+struct PlainKeeper {
+    struct alignas(64) Header {
+        uint8_t* dataStart;
+        uint8_t* data;
+        Header* next;
+        Header* prev;
+        uint32_t used, capacity, state;
+        uint32_t mediaWord[4];
+        uint8_t mediaByte[4];
+    };
+    explicit PlainKeeper(std::size_t count) : headers(count + 1) {
+        sentinel = &headers[count];
+        sentinel->next = sentinel->prev = sentinel;
+        for (std::size_t i = 0; i < count; ++i) {
+            headers[i].capacity = MPM_VIDEO_BLOCK_BYTES;
+            Append(&headers[i]);
+        }
+    }
+    void Append(Header* h) {
+        h->prev = sentinel->prev;
+        h->next = sentinel;
+        sentinel->prev->next = h;
+        sentinel->prev = h;
+    }
+    // `n` blocks from the head, chained in the order taken.
+    Header* Take(uint32_t n) {
+        std::lock_guard lk(lock);
+        Header *first = sentinel->next, *h = first, *last = nullptr;
+        for (uint32_t i = 0; i < n; ++i, h = h->next) {
+            if (h == sentinel) return nullptr;  // the round never asks for more than there are
+            h->state = MPM_VIDEO_TAKEN;
+            h->prev = last;
+            last = h;
+        }
+        last->next = nullptr;
+        sentinel->next = h;
+        h->prev = sentinel;
+        return first;
+    }
+    static void Commit(Header* chain) {
+        for (; chain; chain = chain->next) chain->state = MPM_VIDEO_COMMITTED;
+    }
+    void Give(Header* chain) {
+        std::lock_guard lk(lock);
+        while (chain) {
+            Header* const following = chain->next;
+            if (chain->state != MPM_VIDEO_TAKEN && chain->state != MPM_VIDEO_COMMITTED) return;
+            uint8_t* const area = chain->data;
+            *chain = Header{};
+            chain->data = area;
+            chain->capacity = MPM_VIDEO_BLOCK_BYTES;
+            Append(chain);
+            chain = following;
+        }
+    }
+    [[gnu::noinline]] bool Round() {
+        Header* sent[kFramesPerRound];
+        for (auto& f : sent) {
+            if (!(f = Take(kBlocksPerFrame))) return false;
+            Commit(f);
+        }
+        for (Header* f : sent) {
+            Header* const received = Take(kBlocksPerFrame);
+            if (!received) return false;
+            Commit(received);
+            Give(f);
+            Give(received);
+        }
+        return true;
+    }
+    std::vector<Header> headers;
+    Header* sentinel;
+    std::mutex lock;
+};
+
 // One media channel of a session on loopback, started: frames written into
 // the listening side's cache come out of the client's.
 struct Session {
@@ -631,9 +725,10 @@ void BM_VideoOverSession(benchmark::State& state) {
         return;
     }
     CachesAlone caches;
+    PlainKeeper keeper(kVideoBlocks), smallKeeper(4 * kFramesPerRound * kBlocksPerFrame);
     LeanCopy lean(bare);
     using Form = BarePair::Form;
-    Spent ours, drained, alternate, answered, gathered, alone, leaned, leanAlone;
+    Spent ours, drained, alternate, answered, gathered, alone, leaned, leanAlone, kept, keptSmall;
     for (auto _ : state) {
         // Each side is timed right after a round of its own, untimed: it runs
         // in the caches its own work left, not in those the other side's
@@ -647,6 +742,8 @@ void BM_VideoOverSession(benchmark::State& state) {
         if (!ack) ok = ok && caches.Round() && alone.Time([&] { return caches.Round(); });
         if (!ack) ok = ok && lean.Round() && leaned.Time([&] { return lean.Round(); });
         if (!ack) ok = ok && lean.PoolRound() && leanAlone.Time([&] { return lean.PoolRound(); });
+        if (!ack) ok = ok && keeper.Round() && kept.Time([&] { return keeper.Round(); });
+        if (!ack) ok = ok && smallKeeper.Round() && keptSmall.Time([&] { return smallKeeper.Round(); });
         ok = ok && session.Round();
         ok = ok && ours.Time([&] { return session.Round(); });
         if (!ok) {
@@ -679,6 +776,8 @@ void BM_VideoOverSession(benchmark::State& state) {
         state.counters["vs_lean_total"] = leaned.wall / ours.wall;
         state.counters["lean_of_bare"] = MedianShare(plain, leaned);
         state.counters["lean_pool_of_bare"] = 1.0 / MedianShare(plain, leanAlone);
+        state.counters["keeper_of_bare"] = 1.0 / MedianShare(plain, kept);
+        state.counters["keeper_small_of_bare"] = 1.0 / MedianShare(plain, keptSmall);
     }
     if (ack) {
         state.counters["bare_rt_cpu_ms_per_MB"] = answered.cpu * 1000.0 / megabytes;

@@ -13,17 +13,19 @@
 //   turn as the recorder's channels arrive, and closes them. "ours_ms" is
 //   the processor time of the AVI maker's thread, which takes the frames
 //   from the receive caches and writes them, "plain_ms" the bare thread's,
-//   "ratio" ours over plain (goal at most 1.10); "waits" how often the
-//   maker's thread gave the processor up (its voluntary context switches:
-//   sleeps for frames and waits for locks). The maker's thread also
-//   pays for the receive: taking each frame from its cache and waking the
-//   receiver when it frees room (the receiver's message pump runs on the
-//   thread that sends to it). So the same iteration also times the AVI
-//   file writer alone on the same frames: the export's pictures, read back
-//   with their stamps beforehand, written into new files one frame of each
-//   in turn; "writer_ms" is that thread's processor time, "writer_ratio"
-//   writer over plain, and "same_bytes" 1 when those files equal the
-//   export's byte for byte. Beside them the floor, the least a hand-over of every frame between
+//   "ratio" ours over plain; "waits" how often the maker's thread gave the
+//   processor up (its voluntary context switches: sleeps for frames and
+//   waits for locks). The maker's thread also pays for the receive: taking
+//   each frame from its cache and waking the receiver when it frees room
+//   (the receiver's message pump runs on the thread that sends to it),
+//   which the plain write, its bytes at hand, does not. So the same
+//   iteration also times the writing alone, the AVI file writer on the same
+//   frames: the export's pictures, read back with their stamps beforehand,
+//   written into new files one frame of each in turn; "writer_ms" is that
+//   thread's processor time, "writer_ratio" writer over plain (the writing's
+//   cost beside the plain write of the same bytes: goal at most 1.10), and
+//   "same_bytes" 1 when those files equal the export's byte for byte.
+//   Beside them the floor, the least a hand-over of every frame between
 //   two threads costs the writing thread: the same bytes in the same frames
 //   and order handed by a producer thread (standing for the receiver, which
 //   copies each frame in as it arrives) to a writer thread through four

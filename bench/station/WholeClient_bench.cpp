@@ -9,11 +9,19 @@
 //   BM_WholeClient/tiles:64  64 D1 channels of one recorder in a 64-split
 //
 // Once every tile shows video and a warm-up has passed
-// (CADDOW_BENCH_CLIENT_WARMUP, 10 s), three rounds, each: the recorder and
+// (CADDOW_BENCH_CLIENT_WARMUP, 10 s), five rounds, each: the recorder and
 // the client stopped (SIGSTOP) while the tight bare runs with SWS_FAST_BILINEAR
 // and then with SWS_AREA (2 s each: together under the client's video-loss
 // time), both continued and left 3 s to settle, then a live span of
-// CADDOW_BENCH_CLIENT_SECONDS (10 s) of wall time. Reported:
+// CADDOW_BENCH_CLIENT_SECONDS (10 s) of wall time (each round's own figures
+// go to the standard error). Each round's bare runs on one processor of those
+// the benchmark may use, a different one each round, spread evenly over them,
+// its first 0.75 s there not counted: the processors of a shared host are not
+// all as fast (the same tight rounds of these tiles took 1.20 to 1.55 ms a
+// picture on different processors within a minute), and the client's threads
+// spread over all of them, so a bare left where the scheduler puts it reads
+// its processor more than its work (its rounds moved a run's ratios between
+// 0.87 and 1.40, the client's own time within 6 %). Reported:
 //   cpu_us_per_picture   the client's processor time (all its threads, from
 //                        /proc/<pid>/stat) per picture shown
 //   bare_fast_us, bare_area_us  the tight bare's per picture shown: the same
@@ -27,8 +35,11 @@
 //                        detection on: the other recorder's first), decoded
 //                        alone at their source size, as the client converts
 //                        none of their pictures
-//   ratio                against the cheaper of the two bares (median of the
-//                        rounds; goal 1.20); ratio_fast, ratio_area beside
+//   ratio                the run's client time a shown picture against the
+//                        cheaper of the two bares' time a picture over the
+//                        run (goal 1.20); ratio_fast, ratio_area beside;
+//                        ratio_round_median, ratio_low and ratio_high the
+//                        rounds' own ratios (each against its one processor)
 //   ratio_shown_only     against the same rounds' shown streams' time alone
 //                        (bare_fast_shown_us, bare_area_shown_us), the
 //                        reading before the hidden streams were in the bare
@@ -610,19 +621,22 @@ void BM_WholeClient(benchmark::State& state) {
     double firstSpanRss = 0;
     const auto span = std::chrono::seconds(EnvSeconds("CADDOW_BENCH_CLIENT_SECONDS", 10));
 
-    std::vector<double> ratios, toFast, toArea, shownOnly, hiddenShare, shownShare, takenShare, decodedShare,
-        loads;
+    std::vector<double> ratios, hiddenShare, shownShare, takenShare, decodedShare, loads;
     double clientCpu = 0, xCpu = 0, fastCpu = 0, areaCpu = 0, fastHidden = 0, areaHidden = 0;
     int64_t fastPictures = 0, areaPictures = 0, shown = 0;
+    const std::vector<int> processors = benchdecode::InterleavedBare::AllowedProcessors();
+    constexpr int kRounds = 5;
+    constexpr auto kSettle = std::chrono::milliseconds(750);
     for (auto _ : state) {
         const auto wallStart = std::chrono::steady_clock::now();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
+            const int processor = processors.empty() ? 0 : processors[round * processors.size() / kRounds];
             station.recorder->Pause();
             station.client->Pause();
             bare.ConvertWith(AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
-            const benchdecode::PacedResult fast = bare.Run(2s);
+            const benchdecode::PacedResult fast = bare.RunPinned(2s, processor, kSettle);
             bare.ConvertWith(AV_PIX_FMT_BGRA, SWS_AREA);
-            const benchdecode::PacedResult area = bare.Run(2s);
+            const benchdecode::PacedResult area = bare.RunPinned(2s, processor, kSettle);
             station.client->Resume();
             station.recorder->Resume();
             std::this_thread::sleep_for(3s);
@@ -646,14 +660,13 @@ void BM_WholeClient(benchmark::State& state) {
             const double perPicture = cpu / n;
             const double fastPer = fast.cpuSeconds / double(fast.pictures);
             const double areaPer = area.cpuSeconds / double(area.pictures);
-            toFast.push_back(perPicture / fastPer);
-            toArea.push_back(perPicture / areaPer);
+            // Each round's own figures, so that a run's spread shows which side moved.
+            std::fprintf(
+                stderr,
+                "round %d: client %.0f us a shown picture, bare %.0f (fast) and %.0f (area) on processor %d, "
+                "load %.2f\n",
+                round + 1, perPicture * 1e6, fastPer * 1e6, areaPer * 1e6, processor, loads.back());
             ratios.push_back(perPicture / std::min(fastPer, areaPer));
-            // The same rounds without the hidden streams' turns: the reading
-            // against the shown tiles' work alone.
-            const double fastShown = (fast.cpuSeconds - fast.hiddenSeconds) / double(fast.pictures);
-            const double areaShown = (area.cpuSeconds - area.hiddenSeconds) / double(area.pictures);
-            shownOnly.push_back(perPicture / std::min(fastShown, areaShown));
             const benchdecode::PacedResult& cheaper = fastPer <= areaPer ? fast : area;
             hiddenShare.push_back(cheaper.hiddenSeconds / cheaper.cpuSeconds);
             shownShare.push_back(n / (double(tiles) * kFps * seconds));
@@ -680,12 +693,19 @@ void BM_WholeClient(benchmark::State& state) {
     state.counters["cpu_us_per_picture"] = clientCpu / n * 1e6;
     state.counters["bare_fast_us"] = fastCpu / double(fastPictures) * 1e6;
     state.counters["bare_area_us"] = areaCpu / double(areaPictures) * 1e6;
-    state.counters["ratio"] = Median(ratios);
+    // The goal's reading is the run's totals: each side's time over all its
+    // rounds, the bare's over all the processors it was run on.
+    const double clientPer = clientCpu / n;
+    const double fastPer = fastCpu / double(fastPictures), areaPer = areaCpu / double(areaPictures);
+    const double fastShownPer = (fastCpu - fastHidden) / double(fastPictures);
+    const double areaShownPer = (areaCpu - areaHidden) / double(areaPictures);
+    state.counters["ratio"] = clientPer / std::min(fastPer, areaPer);
+    state.counters["ratio_fast"] = clientPer / fastPer;
+    state.counters["ratio_area"] = clientPer / areaPer;
+    state.counters["ratio_shown_only"] = clientPer / std::min(fastShownPer, areaShownPer);
+    state.counters["ratio_round_median"] = Median(ratios);
     state.counters["ratio_low"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_high"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ratio_fast"] = Median(toFast);
-    state.counters["ratio_area"] = Median(toArea);
-    state.counters["ratio_shown_only"] = Median(shownOnly);
     state.counters["bare_fast_shown_us"] = (fastCpu - fastHidden) / double(fastPictures) * 1e6;
     state.counters["bare_area_shown_us"] = (areaCpu - areaHidden) / double(areaPictures) * 1e6;
     state.counters["hidden_streams"] = hiddenStreams;

@@ -442,15 +442,7 @@ struct LeanCopy {
 // the headers a round meets have left the processor's caches since they
 // were last used; with as few as the lean pool's they have not.
 struct PlainKeeper {
-    struct alignas(64) Header {
-        uint8_t* dataStart;
-        uint8_t* data;
-        Header* next;
-        Header* prev;
-        uint32_t used, capacity, state;
-        uint32_t mediaWord[4];
-        uint8_t mediaByte[4];
-    };
+    using Header = MediaBlock;  // the pools' own header of a cache line
     explicit PlainKeeper(std::size_t count) : headers(count + 1) {
         sentinel = &headers[count];
         sentinel->next = sentinel->prev = sentinel;

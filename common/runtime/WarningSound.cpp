@@ -58,13 +58,13 @@ struct WarningSound::Impl {
             audio = sdl::StartSubSystem(SDL_INIT_AUDIO);
         }
         if (!audio || path.empty()) return false;
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec format{};
         Uint32 length = 0;
-        if (!audio->LoadWAV_RW(audio->RWFromFile(path.c_str(), "rb"), 1, &spec, &samples, &length)) {
+        if (!audio->LoadWAV_RW(audio->RWFromFile(path.c_str(), "rb"), 1, &format, &samples, &length)) {
             samples = nullptr;
             return false;
         }
-        device = audio->OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        device = audio->OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
         if (device == 0 || audio->QueueAudio(device, samples, length) != 0) {
             Silence();
             return false;

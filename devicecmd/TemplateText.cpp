@@ -364,12 +364,29 @@ int CGI_BuildReplyParsePlan(const BrandCgiProfile& profile, int32_t setFlag, int
 
 namespace {
 
+// Where a record's label (its item name with what stands around it) begins:
+// at the record's start, or anywhere when the plan says so. Devices write
+// their item names in either letter case ("maxchannelsupport=",
+// "MaxChannelSupport="), so the label matches in any case; the value after
+// it is taken as it is.
+std::size_t FindLabel(std::string_view record, std::string_view label, bool anywhere) {
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    if (label.empty()) return 0;
+    if (!anywhere)
+        return record.size() >= label.size() && std::equal(label.begin(), label.end(), record.begin(), same)
+                   ? 0
+                   : std::string_view::npos;
+    const auto it = std::search(record.begin(), record.end(), label.begin(), label.end(), same);
+    return it == record.end() ? std::string_view::npos : static_cast<std::size_t>(it - record.begin());
+}
+
 void TakeRecord(ReplyParseState& s, std::string_view record) {
     for (std::size_t i = 0; i < s.plan.labels.size() && i < s.values.size(); ++i) {
         if (s.found[i]) continue;
         const std::string& label = s.plan.labels[i];
-        std::size_t at =
-            s.plan.anywhere ? record.find(label) : (record.rfind(label, 0) == 0 ? 0 : std::string_view::npos);
+        const std::size_t at = FindLabel(record, label, s.plan.anywhere);
         if (at == std::string_view::npos) continue;
         std::string_view value = record.substr(at + label.size());
         if (!value.empty() && value.back() == '\r') value.remove_suffix(1);

@@ -209,6 +209,27 @@ TEST_F(TemplateTextTest, LabelledRecordsSplitOverChunks) {
     EXPECT_EQ(any.Value(0), "Cam 1");
 }
 
+// Devices differ in the letter case of their item names: a label matches in
+// any case, at the record's start or anywhere as the plan says, and the
+// value after it is taken as written.
+TEST_F(TemplateTextTest, LabelsMatchInAnyLetterCaseAndValuesStayAsWritten) {
+    ReplyParsePlan plan;
+    ASSERT_EQ(CGI_BuildReplyParsePlan(Synthetic(), 0, 2, {{0, 0, ""}, {1, 0, ""}, {2, 0, ""}}, plan), 0);
+    for (const char* reply : {"codec=jpeg\nX.MODE=on\nmode=off\nbit rate=200\n",
+                              "Codec=jpeg\nx.Mode=on\nMode=off\nBit Rate=200\n",
+                              "CoDeC=jpeg\nX.mOdE=on\nmOdE=off\nBIT RATE=200\n"}) {
+        Extraction e(Synthetic(), plan);
+        EXPECT_EQ(CGI_ExtractReplyValues(e.state, reply, true), kExtractDone) << reply;
+        EXPECT_EQ(e.Value(0) + "|" + e.Value(1) + "|" + e.Value(2), "MJPEG|0|3") << reply;
+    }
+    ASSERT_EQ(CGI_BuildReplyParsePlan(Synthetic(), 0, 5, {{4, 0, ""}}, plan), 0);
+    for (const char* reply : {"<b>x</b>; Page Title: Cam One;", "PAGE TITLE: Cam One;"}) {
+        Extraction any(Synthetic(), plan);
+        EXPECT_EQ(CGI_ExtractReplyValues(any.state, reply, false), kExtractDone) << reply;
+        EXPECT_EQ(any.Value(0), "Cam One") << reply;
+    }
+}
+
 TEST_F(TemplateTextTest, RefusalMatchTextAndWholeReplies) {
     ReplyParsePlan labelled;
     ASSERT_EQ(CGI_BuildReplyParsePlan(Synthetic(), 0, 2, {{0, 0, ""}}, labelled), 0);

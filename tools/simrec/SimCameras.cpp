@@ -56,9 +56,11 @@ const char* XmlFormat(int code) {
     return "";
 }
 
-std::string Lines(const std::string& group, const std::vector<std::pair<std::string, std::string>>& values) {
+std::string Lines(const std::string& group, const std::vector<std::pair<std::string, std::string>>& values,
+                  Spelling spelling = Spelling::Named) {
     std::string out;
-    for (const auto& [key, value] : values) out += group + "." + key + "=" + value + "\n";
+    for (const auto& [key, value] : values)
+        out += SpelledKey(spelling, group + "." + key) + "=" + value + "\n";
     return out;
 }
 
@@ -72,26 +74,28 @@ std::string LiveResolution(const CameraSetup& c) {
     return c.resolutions.empty() ? "" : c.resolutions.front();
 }
 
-std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_t n) {
-    if (!c || c->ip.empty()) return group + ".ip=\n";
-    return Lines(group, {
-                            {"ip", c->ip},
-                            {"httpport", c->httpPort},
-                            {"username", c->user},
-                            {"password", c->password},
-                            {"liveformat", LiveFormat(*c)},
-                            {"resolution", LiveResolution(*c)},
-                            {"name", c->name},
-                            {"brand", c->brand},
-                            {"audiocap", std::to_string(c->audio)},
-                            {"directioncap", c->ptz ? "1,1,1,0" : "0,0,0,0"},
-                            {"videoid", std::to_string(n)},
-                            {"fisheyemodelist", c->fishEyeModes},
-                            {"fps", c->garbledFps.empty() ? c->fps : c->garbledFps},
-                            {"quality", c->quality},
-                            {"ratectrl", c->rateCtrl},
-                            {"bitrate", c->bitRate},
-                        });
+std::string ChannelLines(const CameraSetup* c, const std::string& group, uint16_t n, Spelling spelling) {
+    if (!c || c->ip.empty()) return Lines(group, {{"ip", ""}}, spelling);
+    return Lines(group,
+                 {
+                     {"ip", c->ip},
+                     {"httpport", c->httpPort},
+                     {"username", c->user},
+                     {"password", c->password},
+                     {"liveformat", LiveFormat(*c)},
+                     {"resolution", LiveResolution(*c)},
+                     {"name", c->name},
+                     {"brand", c->brand},
+                     {"audiocap", std::to_string(c->audio)},
+                     {"directioncap", c->ptz ? "1,1,1,0" : "0,0,0,0"},
+                     {"videoid", std::to_string(n)},
+                     {"fisheyemodelist", c->fishEyeModes},
+                     {"fps", c->garbledFps.empty() ? c->fps : c->garbledFps},
+                     {"quality", c->quality},
+                     {"ratectrl", c->rateCtrl},
+                     {"bitrate", c->bitRate},
+                 },
+                 spelling);
 }
 
 // The formats' size lists in the recorders' order, one part per format the
@@ -239,7 +243,8 @@ const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t 
     return nullptr;
 }
 
-std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target) {
+std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target,
+                                        Spelling spelling) {
     const std::string prefix = kCameraGroup;
     if (target.rfind(prefix, 0) != 0) return std::nullopt;
     const std::size_t dot = target.find('.', prefix.size());
@@ -250,7 +255,7 @@ std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras,
     const std::string what = target.substr(dot + 1);
     const std::string group = "camera_c" + digits + "." + what;
     const CameraSetup* c = FindCamera(cameras, n);
-    if (what == "channel") return ChannelLines(c, group, n);
+    if (what == "channel") return ChannelLines(c, group, n, spelling);
     if (what != "image" && what != "onvif") return std::nullopt;
     if (!c || c->ip.empty()) return std::string("ERROR");
     return what == "image" ? ImageLines(*c, group) : OnvifLines(*c, group);

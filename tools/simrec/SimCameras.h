@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/simrec/SimIdentity.h"
+
 namespace simrec {
 
 struct Command;
@@ -90,8 +92,9 @@ struct CameraSetup {
 const CameraSetup* FindCamera(const std::vector<CameraSetup>& cameras, uint16_t channel);
 
 // The answer of a plain request target for the cameras, nullopt for other
-// targets.
-std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target);
+// targets; the channel group's item names in `spelling`.
+std::optional<std::string> CameraAnswer(const std::vector<CameraSetup>& cameras, const std::string& target,
+                                        Spelling spelling = Spelling::Named);
 
 // The channel group's set "/param.cgi?action=set&camera_c<n>.channel.<p>=<v>&...":
 // the values go into channel n's row (a row is made for a channel without

@@ -48,7 +48,10 @@
 //                              cms on, custom_event on, firmware 1.0.0.30026804,
 //                              cmd_version 1.4; texts sent as written, so a count
 //                              "abc" or a model "NVR-401" make faulty answers;
-//                              line_ends crlf for CR LF in the plain answers)
+//                              line_ends crlf for CR LF in the plain answers;
+//                              spelling lower or mixed for the plain answers'
+//                              item names all in lower case or with their
+//                              letters' case alternating, instead of as named)
 //   refuse_logins on           (faults, each off unless given: every login refused)
 //   silent on                  (nothing read or sent on its connections)
 //   reply_delay 1500           (every reply this many milliseconds late)

@@ -1,5 +1,7 @@
 #include "tools/simrec/SimIdentity.h"
 
+#include <cctype>
+
 #include "tools/simrec/SimRecorder.h"
 
 namespace simrec {
@@ -15,12 +17,19 @@ std::string ChannelCountOf(const IdentityContext& c) {
     return std::to_string(c.channels > 0 ? c.channels : 1);
 }
 
-std::string IdentityLines(const IdentityContext& c,
-                          const std::vector<std::pair<const char*, std::string>>& lines) {
+using IdentityLineList = std::vector<std::pair<std::string, std::string>>;
+
+std::string IdentityLines(const IdentityContext& c, const IdentityLineList& lines) {
     const char* end = c.identity->crlf ? "\r\n" : "\n";
     std::string out;
-    for (const auto& [key, value] : lines) out += std::string(key) + (*key ? "=" : "") + value + end;
+    for (const auto& [key, value] : lines) out += key + (key.empty() ? "" : "=") + value + end;
     return out;
+}
+
+// Lines whose item names go out in the identity's spelling.
+std::string SpelledLines(const IdentityContext& c, IdentityLineList lines) {
+    for (auto& line : lines) line.first = SpelledKey(c.identity->spelling, line.first);
+    return IdentityLines(c, lines);
 }
 
 std::string Element(const char* name, const std::string& value) {
@@ -35,26 +44,41 @@ bool OnOff(const std::string& word, bool& out) {
 
 }  // namespace
 
+std::string SpelledKey(Spelling spelling, const std::string& name) {
+    if (spelling == Spelling::Named) return name;
+    std::string out = name;
+    bool upper = spelling == Spelling::Mixed;
+    for (char& ch : out) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (!std::isalpha(u)) continue;
+        ch = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
+        if (spelling == Spelling::Mixed) upper = !upper;
+    }
+    return out;
+}
+
 std::optional<std::string> IdentityAnswer(const IdentityContext& c, const std::string& target) {
     const IdentitySetup& id = *c.identity;
     if (target == "/login.cgi") return IdentityLines(c, {{"securitylevel", std::to_string(c.securityLevel)}});
     if (target == "/getfwver.cgi") return IdentityLines(c, {{"", "OK"}, {"name", id.firmware}});
     if (target == "/getdevicecapability.cgi")
-        return IdentityLines(c, {
-                                    {"brandname", id.brandName},
-                                    {"modelname", id.modelName},
-                                    {"maxchannelsupport", ChannelCountOf(c)},
-                                    {"maxhdsupport", id.modelCode},
-                                    {"inputportsupport", "4"},
-                                    {"outputportsupport", "1"},
-                                    {"camerabrandsupport", "1,55"},
-                                    {"dissupport", "0"},
-                                    {"cmssupport", id.cms ? "1" : "0"},
-                                    {"devicetype", DeviceTypeOf(id.family)},
-                                    {"customevent", id.customEvent ? "1" : "0"},
-                                });
+        return SpelledLines(c, {
+                                   {"BrandName", id.brandName},
+                                   {"ModelName", id.modelName},
+                                   {"MaxChannelSupport", ChannelCountOf(c)},
+                                   {"MaxHDSupport", id.modelCode},
+                                   {"InputPortSupport", "4"},
+                                   {"OutputPortSupport", "1"},
+                                   {"CameraBrandSupport", "1,55"},
+                                   {"DISSupport", "0"},
+                                   {"CMSSupport", id.cms ? "1" : "0"},
+                                   {"DeviceType", DeviceTypeOf(id.family)},
+                                   {"CustomEvent", id.customEvent ? "1" : "0"},
+                               });
     if (target == "/param.cgi?action=get&group=zelm.network")
-        return IdentityLines(c, {{"zelm.network.streamingport", std::to_string(c.vtcPort)}});
+        return SpelledLines(c, {{"zelm.network.StreamingPort", std::to_string(c.vtcPort)}});
+    if (target == "/param.cgi?action=get&group=zelm.time")
+        return SpelledLines(c, {{"zelm.time.SummerTime", c.summerTime}, {"zelm.time.TimeZone", c.timeZone}});
     return std::nullopt;
 }
 
@@ -96,7 +120,7 @@ bool ParseIdentityLine(const std::vector<std::string>& w, IdentitySetup& out, st
                         : key == "cmd_version"   ? &out.cmdVersion
                                                  : nullptr;
     bool* flag = key == "cms" ? &out.cms : key == "custom_event" ? &out.customEvent : nullptr;
-    if (!text && !flag && key != "family" && key != "line_ends") return false;
+    if (!text && !flag && key != "family" && key != "line_ends" && key != "spelling") return false;
     bool ok = w.size() == 2;
     if (ok && text) {
         *text = w[1];
@@ -105,6 +129,12 @@ bool ParseIdentityLine(const std::vector<std::string>& w, IdentitySetup& out, st
     } else if (ok && key == "family") {
         ok = w[1] == "plain" || w[1] == "vorn";
         if (ok) out.family = w[1] == "plain" ? Family::Plain : Family::Vorn;
+    } else if (ok && key == "spelling") {
+        ok = w[1] == "named" || w[1] == "lower" || w[1] == "mixed";
+        if (ok)
+            out.spelling = w[1] == "named"   ? Spelling::Named
+                           : w[1] == "lower" ? Spelling::Lower
+                                             : Spelling::Mixed;
     } else if (ok) {
         ok = w[1] == "crlf" || w[1] == "lf";
         if (ok) out.crlf = w[1] == "crlf";

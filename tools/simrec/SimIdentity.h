@@ -9,13 +9,17 @@
 //                                   display and management support, the family's
 //                                   device type, custom events
 //        /param.cgi?action=get&group=zelm.network   its streaming port (the session port)
+//        /param.cgi?action=get&group=zelm.time      its time-zone number and summer-time flag
 //   XML  4100  SYSTEM_GETSERVICEINFO   Name, HTTPPort, Port, DSTEnable, TimeZone
 //        40965 SYSTEM_GETDEVICEINFO    Brand, Model, URL, CMDVersion, InternalModel,
 //                                      InternalVersion, DeviceType, MaxChSupport, ports
 //        35844 CONFIG_GETTIMESETTING   TimeZone, SummerTime
 //
 // Texts go out as the set-up holds them, so it can carry faults: a channel
-// count that is no number, "401" inside a model name, CRLF line ends.
+// count that is no number, "401" inside a model name, CRLF line ends. The
+// item names of the capability, streaming-port, time and channel answers
+// go out in the identity's spelling; the login and firmware answers, read
+// as texts, always in lower case.
 // Answers of the plain requests are only for a known account (the caller
 // checks); a login's level is that account's.
 #pragma once
@@ -35,6 +39,15 @@ enum class Family : uint8_t {
     Vorn,   // device type "CaddowVorn"
 };
 
+// How the plain answers spell their item names (their values go out as they
+// are): as the items are named ("MaxChannelSupport", "zelm.time.SummerTime",
+// "camera_c1.channel.ip"), all in lower case, or with the letters' case
+// alternating ("MaXcHaNnElSuPpOrT"). Recorders differ in this.
+enum class Spelling : uint8_t { Named, Lower, Mixed };
+
+// `name` (as the item is named) in `spelling`.
+std::string SpelledKey(Spelling spelling, const std::string& name);
+
 struct IdentitySetup {
     Family family = Family::Vorn;
     std::string brandName = "Caddow";
@@ -48,6 +61,7 @@ struct IdentitySetup {
     std::string firmware = "1.0.0.30026804";
     std::string cmdVersion = "1.4";
     bool crlf = false;  // plain answers end their lines with CR LF
+    Spelling spelling = Spelling::Named;
 };
 
 // What the answers take from the rest of the recorder.
@@ -70,7 +84,7 @@ std::optional<Reply> IdentityReply(const IdentityContext& context, const Command
 inline constexpr int kIdentityCommandIds[] = {4100, 40965, 35844};
 
 // A configuration line of the identity ("family plain", "model_code 5",
-// ...): true when `words` is one (with `why` set when its value cannot be
+// "spelling lower", ...): true when `words` is one (with `why` set when its value cannot be
 // taken), false for another key.
 bool ParseIdentityLine(const std::vector<std::string>& words, IdentitySetup& out, std::string& why);
 

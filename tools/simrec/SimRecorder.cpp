@@ -1570,7 +1570,8 @@ struct SimRecorder::Impl {
                 if (!failMap && !answer)
                     answer = DetectCamAnswer(DetectableCameras(setup.cameras, setup.cameraSearch), req.target,
                                              req.QueryValue("ipaddr"), req.QueryValue("camera"));
-                if (!failMap && !answer) answer = CameraAnswer(setup.cameras, req.target);
+                if (!failMap && !answer)
+                    answer = CameraAnswer(setup.cameras, req.target, setup.identity.spelling);
                 if (!failMap && !answer) answer = SearchCamAnswer(setup.cameraSearch, req.target);
                 if (!failMap && !answer) answer = ptz.Plain(req.target);
                 if (!failMap && !answer)
@@ -1610,10 +1611,6 @@ struct SimRecorder::Impl {
                         route.status = 500;
                         route.body = "Internal Server Error";
                     }
-                } else if (req.target == "/param.cgi?action=get&group=zelm.time") {
-                    route.status = 200;
-                    route.body = "zelm.time.summertime=" + setup.summerTime +
-                                 "\nzelm.time.timezone=" + setup.timeZone + "\n";
                 }
                 if (route.status == 200 && user.empty()) {
                     route.status = 401;

@@ -40,6 +40,12 @@ TEST(SimCameras, ThePlainGroupsOfAChannelComeFromItsRow) {
     EXPECT_NE(SimCameraAnswer("/param.cgi?action=get&group=camera_c3.channel").find("httpport=99999\n"),
               std::string::npos);
     EXPECT_EQ(SimCameraAnswer("/param.cgi?action=get&group=camera_c9.channel"), "camera_c9.channel.ip=\n");
+    const std::string mixed =
+        simrec::CameraAnswer(SimCamerasFixture(), "/param.cgi?action=get&group=camera_c2.channel",
+                             simrec::Spelling::Mixed)
+            .value_or("");
+    EXPECT_EQ(mixed.rfind("CaMeRa_C2.cHaNnEl.Ip=192.168.0.22\n", 0), 0u) << mixed;
+    EXPECT_NE(mixed.find("CaMeRa_C2.cHaNnEl.NaMe=Front%20door\n"), std::string::npos) << mixed;
 
     const std::string image = SimCameraAnswer("/param.cgi?action=get&group=camera_c2.image");
     EXPECT_NE(image.find("camera_c2.image.resolutionlist=1280x720,640x480;1280x720,640x480\n"),

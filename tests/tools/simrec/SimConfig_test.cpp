@@ -177,6 +177,7 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\nfamily hybrid\n",                         // no such family
         "[recorder]\ncms yes\n",                               // on or off only
         "[recorder]\nline_ends cr\n",                          // crlf or lf only
+        "[recorder]\nspelling upper\n",                        // named, lower or mixed only
         "[recorder]\nmodel_name\n",                            // no value
         "",                                                    // no recorder
     };
@@ -201,6 +202,7 @@ custom_event off
 firmware 2.0.1.30026803
 cmd_version 1.3
 line_ends crlf
+spelling mixed
 [recorder]
 )",
                                        &why);
@@ -218,10 +220,12 @@ line_ends crlf
     EXPECT_EQ(id.firmware, "2.0.1.30026803");
     EXPECT_EQ(id.cmdVersion, "1.3");
     EXPECT_TRUE(id.crlf);
+    EXPECT_EQ(id.spelling, simrec::Spelling::Mixed);
     const simrec::IdentitySetup& b = c->recorders[1].identity;
     EXPECT_EQ(b.family, simrec::Family::Vorn);
     EXPECT_TRUE(b.cms);
     EXPECT_FALSE(b.crlf);
+    EXPECT_EQ(b.spelling, simrec::Spelling::Named);
 }
 
 // The committed sample is valid and names committed clips.

@@ -31,10 +31,12 @@ TEST(SimIdentity, ThePlainAnswersComeFromTheSetUp) {
     EXPECT_EQ(SimIdentityAnswer(vorn, "/login.cgi"), "securitylevel=3\n");
     EXPECT_EQ(SimIdentityAnswer(vorn, "/getfwver.cgi"), "OK\nname=1.0.0.30026804\n");
     EXPECT_EQ(SimIdentityAnswer(vorn, "/param.cgi?action=get&group=zelm.network"),
-              "zelm.network.streamingport=9877\n");
+              "zelm.network.StreamingPort=9877\n");
+    EXPECT_EQ(SimIdentityAnswer(vorn, "/param.cgi?action=get&group=zelm.time"),
+              "zelm.time.SummerTime=1\nzelm.time.TimeZone=20\n");
     const std::string cap = SimIdentityAnswer(vorn, "/getdevicecapability.cgi");
-    for (const char* line : {"maxchannelsupport=4\n", "maxhdsupport=1\n", "cmssupport=1\n",
-                             "devicetype=CaddowVorn\n", "customevent=1\n", "modelname=SIM-NVR\n"})
+    for (const char* line : {"MaxChannelSupport=4\n", "MaxHDSupport=1\n", "CMSSupport=1\n",
+                             "DeviceType=CaddowVorn\n", "CustomEvent=1\n", "ModelName=SIM-NVR\n"})
         EXPECT_NE(cap.find(line), std::string::npos) << line << cap;
     EXPECT_EQ(SimIdentityAnswer(vorn, "/getgid.cgi"), "<none>");
 
@@ -46,9 +48,38 @@ TEST(SimIdentity, ThePlainAnswersComeFromTheSetUp) {
     plain.crlf = true;
     const std::string faulty = SimIdentityAnswer(plain, "/getdevicecapability.cgi");
     for (const char* line :
-         {"maxchannelsupport=abc\r\n", "modelname=NVR-401\r\n", "cmssupport=0\r\n", "devicetype=Zelm\r\n"})
+         {"MaxChannelSupport=abc\r\n", "ModelName=NVR-401\r\n", "CMSSupport=0\r\n", "DeviceType=Zelm\r\n"})
         EXPECT_NE(faulty.find(line), std::string::npos) << line << faulty;
     EXPECT_EQ(SimIdentityAnswer(plain, "/getfwver.cgi"), "OK\r\nname=1.0.0.30026804\r\n");
+}
+
+// The item names in each spelling; the values, the login's and the
+// firmware's answers as they are.
+TEST(SimIdentity, TheItemNamesGoOutInTheRecordersSpelling) {
+    simrec::IdentitySetup id;
+    id.modelName = "Sim-NVR";
+    const struct {
+        simrec::Spelling spelling;
+        const char* capability;
+        const char* time;
+    } cases[] = {
+        {simrec::Spelling::Named, "ModelName=Sim-NVR\nMaxChannelSupport=4\n",
+         "zelm.time.SummerTime=1\nzelm.time.TimeZone=20\n"},
+        {simrec::Spelling::Lower, "modelname=Sim-NVR\nmaxchannelsupport=4\n",
+         "zelm.time.summertime=1\nzelm.time.timezone=20\n"},
+        {simrec::Spelling::Mixed, "MoDeLnAmE=Sim-NVR\nMaXcHaNnElSuPpOrT=4\n",
+         "ZeLm.TiMe.SuMmErTiMe=1\nZeLm.TiMe.TiMeZoNe=20\n"},
+    };
+    for (const auto& c : cases) {
+        id.spelling = c.spelling;
+        SCOPED_TRACE(c.time);
+        EXPECT_NE(SimIdentityAnswer(id, "/getdevicecapability.cgi").find(c.capability), std::string::npos)
+            << SimIdentityAnswer(id, "/getdevicecapability.cgi");
+        EXPECT_EQ(SimIdentityAnswer(id, "/param.cgi?action=get&group=zelm.time"), c.time);
+        EXPECT_EQ(SimIdentityAnswer(id, "/login.cgi"), "securitylevel=3\n");
+        EXPECT_EQ(SimIdentityAnswer(id, "/getfwver.cgi"), "OK\nname=1.0.0.30026804\n");
+    }
+    EXPECT_EQ(simrec::SpelledKey(simrec::Spelling::Mixed, "camera_c12.channel.ip"), "CaMeRa_C12.cHaNnEl.Ip");
 }
 
 TEST(SimIdentity, TheXmlRepliesComeFromTheSetUp) {

@@ -523,7 +523,7 @@ TEST_F(SimRecorderTest, PlainFamilyIdentificationAndTimeZoneOverHttp) {
     EXPECT_EQ(gid.rfind("HTTP/1.1 200", 0), 0u) << gid;
     EXPECT_NE(gid.find("\r\n\r\nOK"), std::string::npos) << gid;
     const std::string zone = get("/param.cgi?action=get&group=zelm.time", "admin:test-secret");
-    EXPECT_NE(zone.find("zelm.time.summertime=0\nzelm.time.timezone=20\n"), std::string::npos) << zone;
+    EXPECT_NE(zone.find("zelm.time.SummerTime=0\nzelm.time.TimeZone=20\n"), std::string::npos) << zone;
     const std::string refused = get("/getgid.cgi", "admin:wrong");
     EXPECT_EQ(refused.rfind("HTTP/1.1 401", 0), 0u) << refused;
 }
@@ -545,7 +545,7 @@ TEST_F(SimRecorderTest, WhatItSaysOfItselfOverHttp) {
     const std::string wrong = get("/login.cgi", "admin:wrong");
     EXPECT_EQ(wrong.rfind("HTTP/1.1 401", 0), 0u) << wrong;
     const std::string port = get("/param.cgi?action=get&group=zelm.network", "admin:test-secret");
-    EXPECT_NE(port.find("zelm.network.streamingport=" + std::to_string(rec.VtcPort()) + "\n"),
+    EXPECT_NE(port.find("zelm.network.StreamingPort=" + std::to_string(rec.VtcPort()) + "\n"),
               std::string::npos)
         << port;
     const std::string service =

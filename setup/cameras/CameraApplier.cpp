@@ -149,14 +149,8 @@ std::vector<std::pair<int32_t, std::string>> CameraApplier::ChannelSetItems(cons
 bool CameraApplier::ReadBack(const std::vector<std::string>& items, ZelmInfo& z, std::size_t ch,
                              std::string& why) {
     const auto at = [&](std::size_t i) { return i < items.size() ? items[i] : std::string(); };
-    const auto number = [&](std::size_t i, int16_t lowest, int16_t highest) -> std::optional<int16_t> {
-        const std::optional<int16_t> n = XmlReply::Int16Of(at(i));
-        if (!n || *n < lowest || *n > highest) {
-            why = "item " + std::to_string(i) + " \"" + at(i) + "\" is not a value of its field";
-            return std::nullopt;
-        }
-        return n;
-    };
+    // The port, format and brand go out with every set: a read-back where
+    // one of them does not read is not the camera as set.
     const std::optional<int32_t> port = XmlReply::Int32Of(at(1));
     if (!port || *port < 0 || *port > 65535) {
         why = "item 1 \"" + at(1) + "\" is no port";
@@ -169,15 +163,12 @@ bool CameraApplier::ReadBack(const std::vector<std::string>& items, ZelmInfo& z,
         why = "item 4 \"" + at(4) + "\" is no format code";
         return false;
     }
-    const std::string ptz = at(15).substr(0, 1);
-    if (ptz.empty() || ptz[0] < '0' || ptz[0] > '9') {
-        why = "item 15 \"" + at(15) + "\" is no flag";
+    const std::optional<int16_t> brand = XmlReply::Int16Of(at(7));
+    if (!brand) {
+        why = "item 7 \"" + at(7) + "\" is no brand code";
         return false;
     }
-    const auto brand = number(7, INT16_MIN, INT16_MAX), audio = number(8, INT16_MIN, INT16_MAX),
-               videoId = number(17, INT16_MIN, INT16_MAX), quality = number(21, -1, 100),
-               bitrate = number(23, -1, 8), fps = number(20, -1, 5), rateControl = number(22, -1, 1);
-    if (!brand || !audio || !videoId || !quality || !bitrate || !fps || !rateControl) return false;
+    why.clear();
     z.sSub_CH_Name[ch] = Module_PublicFunction::Unescape(at(6));
     z.sSub_CH_IP[ch] = at(0);
     z.iSub_CH_HttpPort[ch] = *port;
@@ -186,13 +177,37 @@ bool CameraApplier::ReadBack(const std::vector<std::string>& items, ZelmInfo& z,
     z.sSub_CH_VideoFormat[ch] = format;
     z.sSub_CH_Resolution[ch] = at(5);
     z.iSub_CH_Brand[ch] = *brand;
-    z.bSub_CH_PTZ[ch] = ptz == "0" ? 0 : -1;
-    z.iSub_CH_Audio[ch] = *audio;
-    z.iSub_CH_VideoID[ch] = *videoId;
-    z.iCH_Quality[ch] = *quality;
-    z.iCH_BitRate[ch] = *bitrate;
-    z.iCH_FPS[ch] = *fps;
-    z.iCH_RateCtrl[ch] = *rateControl;
+    // What the set leaves out when it is not given (the video id, the stream
+    // values of hidden lists: a recorder holding such a channel may answer
+    // nothing for them) and what the recorder alone reports (audio, PTZ): an
+    // item that does not read as a value of its field keeps that field.
+    const auto kept = [&](std::size_t i) {
+        why += (why.empty() ? "" : ", ") + ("item " + std::to_string(i) + " \"" + at(i) + "\"");
+    };
+    const std::string ptz = at(15).substr(0, 1);
+    if (!ptz.empty() && ptz[0] >= '0' && ptz[0] <= '9')
+        z.bSub_CH_PTZ[ch] = ptz == "0" ? 0 : -1;
+    else
+        kept(15);
+    const struct {
+        std::size_t item;
+        int16_t lowest, highest;
+        PerChannel<int16_t>& field;
+    } numbers[] = {
+        {8, INT16_MIN, INT16_MAX, z.iSub_CH_Audio},
+        {17, INT16_MIN, INT16_MAX, z.iSub_CH_VideoID},
+        {21, -1, 100, z.iCH_Quality},
+        {23, -1, 8, z.iCH_BitRate},
+        {20, -1, 5, z.iCH_FPS},
+        {22, -1, 1, z.iCH_RateCtrl},
+    };
+    for (const auto& n : numbers) {
+        const std::optional<int16_t> value = XmlReply::Int16Of(at(n.item));
+        if (value && *value >= n.lowest && *value <= n.highest)
+            n.field[ch] = *value;
+        else
+            kept(n.item);
+    }
     return true;
 }
 
@@ -371,6 +386,8 @@ void CameraApplier::OnReadBack(const DeviceReply& r) {
         Log("channel " + std::to_string(run.n) + " set, but its read-back is kept out: " + why);
         return End(Outcome::Kept, GetLangText(7));
     }
+    if (!why.empty())
+        Log("channel " + std::to_string(run.n) + " read back; fields kept for what did not read: " + why);
     const std::vector<CameraSetting::CamSettingItem>& streams = *run.window.camSetting;
     if (!streams.empty()) {
         const CameraSetting::CamSettingItem& s = streams[ApplyStream(*run.window.view, streams.size())];

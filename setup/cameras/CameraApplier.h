@@ -22,9 +22,12 @@
 //
 // A refused set or CONFIG_AP shows the device's error, is logged and leaves
 // the record unchanged (Outcome::Failed). A read-back that fails, a channel
-// detail that is empty or refused, and any read-back value that is not its
-// field's number or code leave the whole channel as it was, with text 7,
-// logged (Outcome::Kept). Sets cannot be given up; the reads can.
+// detail that is empty or refused, and a read-back whose port, format or
+// brand is not its field's number or code leave the whole channel as it was,
+// with text 7, logged (Outcome::Kept). Any other read-back item that does
+// not read (a stream value or video id the set left out, audio, PTZ) keeps
+// its field, logged, and the Apply stands. Sets cannot be given up; the
+// reads can.
 //
 // Everything on the UI thread; continuations from the requests' host tick,
 // and the pause ends on Tick() once the clock has passed it.
@@ -95,7 +98,9 @@ public:
     static std::vector<std::pair<int32_t, std::string>> ChannelSetItems(
         const Module_XML::ChannelConfigItem& item, bool videoIdOpen);
     // The read-back's items into channel ch; false (record unchanged, `why`
-    // says what) when a value is not its field's number or code.
+    // says what) when the port, format or brand is not its field's number or
+    // code. Another item that does not read keeps its field (`why` names the
+    // items kept, empty for none).
     static bool ReadBack(const std::vector<std::string>& items, ZelmInfo& zelm, std::size_t ch,
                          std::string& why);
     // The channel's camera and stream fields as Remove leaves them.

@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 using ApplyOutcome = CameraApplier::Outcome;
 using Module_PublicFunction::GetLangText;
 using SetItemList = std::vector<std::pair<int32_t, std::string>>;
+constexpr int16_t kKept = INT16_MIN;
 
 class CameraApplierTest : public ::testing::Test {
 protected:
@@ -241,9 +242,11 @@ TEST_F(CameraApplierTest, TheVideoIdIsSentOnlyWhenTheListIsOpen) {
     EXPECT_FALSE(CameraApplier::FillItem(Window(), item)) << "no port is no port 0";
 }
 
-TEST_F(CameraApplierTest, AReadBackThatIsNotItsFieldsValuesLeavesTheChannel) {
+// The port, format and brand the set always sends: a read-back where one of
+// them does not read is not the camera as set.
+TEST_F(CameraApplierTest, AReadBackWithoutTheCameraAsSetLeavesTheChannel) {
     for (const auto& [item, value] : std::vector<std::pair<std::size_t, std::string>>{
-             {20, "abc"}, {20, "9"}, {23, "12"}, {4, "999"}, {1, "port"}}) {
+             {4, "999"}, {4, ""}, {1, "port"}, {1, ""}, {7, "x"}}) {
         SCOPED_TRACE(std::to_string(item) + "=" + value);
         requests.Reset();
         notices.clear();
@@ -254,6 +257,56 @@ TEST_F(CameraApplierTest, AReadBackThatIsNotItsFieldsValuesLeavesTheChannel) {
         EXPECT_EQ(ChannelText(), before);
         EXPECT_EQ(notices, std::vector<std::string>{GetLangText(7)});
         readBack = saved;
+    }
+}
+
+// What the set may leave out (the stream values of hidden lists, the video
+// id) and what the recorder alone reports (audio, PTZ): an item that does not
+// read keeps its field, the rest of the channel is the recorder's and the
+// Apply stands.
+TEST_F(CameraApplierTest, AnItemThatDoesNotReadBackKeepsItsFieldAndTheApplyStands) {
+    ZelmInfo& z = *zelm;
+    const auto field = [&z](std::size_t item) -> int16_t& {
+        return item == 20   ? z.iCH_FPS[2]
+               : item == 21 ? z.iCH_Quality[2]
+               : item == 22 ? z.iCH_RateCtrl[2]
+               : item == 23 ? z.iCH_BitRate[2]
+               : item == 8  ? z.iSub_CH_Audio[2]
+               : item == 15 ? z.bSub_CH_PTZ[2]
+                            : z.iSub_CH_VideoID[2];
+    };
+    const std::vector<std::string> answered = readBack;
+    const struct {
+        std::size_t item;
+        std::string value;  // read back
+        int16_t field;      // afterwards; kKept: as before
+    } cases[] = {
+        // Items 20, 22 and 23 as sent, item 21 the recorder's own (its list is hidden).
+        {20, "", kKept},   {20, "4", 4},   {20, "-1", -1},  {20, "abc", kKept}, {20, "9", kKept},
+        {21, "", kKept},   {21, "3", 3},   {21, "-1", -1},  {21, "101", kKept}, {22, "", kKept},
+        {22, "1", 1},      {22, "-1", -1}, {23, "", kKept}, {23, "4", 4},       {23, "-1", -1},
+        {23, "12", kKept}, {8, "", kKept}, {15, "", kKept}, {15, "x", kKept},   {17, "", kKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + "=\"" + c.value + "\"");
+        requests.Reset();
+        notices.clear();
+        z.sSub_CH_Name[2] = "Old";
+        z.sCH_ResolutionList[2].clear();
+        z.iCH_FPS[2] = z.iCH_Quality[2] = z.iCH_RateCtrl[2] = z.iCH_BitRate[2] = 0;
+        z.iSub_CH_Audio[2] = 2;
+        z.bSub_CH_PTZ[2] = 0;
+        z.iSub_CH_VideoID[2] = 9;
+        const int16_t before = field(c.item);
+        readBack = answered;
+        readBack[c.item] = c.value;
+        EXPECT_EQ(Run(), ApplyOutcome::Done);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(field(c.item), c.field == kKept ? before : c.field);
+        EXPECT_EQ(z.sSub_CH_Name[2], "Front door") << "the rest is the recorder's";
+        EXPECT_EQ(z.iCH_FPS[2], c.item == 20 ? field(20) : 4);
+        EXPECT_EQ(z.iCH_BitRate[2], c.item == 23 ? field(23) : 4);
+        EXPECT_EQ(z.sCH_ResolutionList[2], "a;640x480;c");
     }
 }
 

@@ -4,8 +4,9 @@
 // recorder whose channel 1 has a camera. The operator detects the camera,
 // chooses H.264, 640x480, 15 fps, CBR and 512K, applies (Yes), and saves the
 // window and then the setup program: the recorder received the set items,
-// the read-back shows them and the database row stores them. A camera whose
-// read-back is garbage leaves the channel as it was.
+// the read-back shows them and the database row stores them. A read-back
+// whose frame rate is garbage keeps the channel's frame rate and takes the
+// rest as the recorder holds it.
 #include "setup/cameras/Form_CameraSetting.h"
 
 #include <gtest/gtest.h>
@@ -208,17 +209,17 @@ TEST_F(CameraApplyEndToEnd, TheChosenStreamReachesTheRecorderTheWindowAndTheData
     EXPECT_EQ(rs.Field("iCH_BitRate").ToText(), "4");
 }
 
-TEST_F(CameraApplyEndToEnd, AGarbageReadBackLeavesTheChannel) {
+TEST_F(CameraApplyEndToEnd, AGarbageFrameRateReadBackKeepsItsFieldAndTheApplyStands) {
     Start("abc");
     const ZelmInfo before = g_ZelmInfoEdit[0];
     const std::vector<std::string> told = DetectChooseApply();
-    EXPECT_EQ(told, (std::vector<std::string>{Module_PublicFunction::GetLangText(611),
-                                              Module_PublicFunction::GetLangText(7)}));
+    EXPECT_EQ(told, std::vector<std::string>{Module_PublicFunction::GetLangText(611)});
     EXPECT_EQ(Sets().size(), 1u);
-    EXPECT_EQ(g_ZelmInfoTmp.sSub_CH_VideoFormat[0], before.sSub_CH_VideoFormat[0]);
     EXPECT_EQ(g_ZelmInfoTmp.iCH_FPS[0], before.iCH_FPS[0]);
-    EXPECT_EQ(g_ZelmInfoTmp.iCH_BitRate[0], before.iCH_BitRate[0]);
-    EXPECT_TRUE(window->Cmd_Save(1)->isEnabled());
+    EXPECT_EQ(g_ZelmInfoTmp.sSub_CH_VideoFormat[0], "H.264");
+    EXPECT_EQ(g_ZelmInfoTmp.sSub_CH_Resolution[0], "640x480");
+    EXPECT_EQ(g_ZelmInfoTmp.iCH_BitRate[0], 4);
+    EXPECT_FALSE(window->Cmd_Save(1)->isEnabled()) << "the recorder has changed: Cancel would not undo it";
 }
 
 }  // namespace

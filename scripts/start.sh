@@ -13,7 +13,9 @@
 #                      ~/.local/share/caddow); a folder holding a database of its own
 #                      starts the client alone
 #   BUILD_DIR          build folder (default: build)
-#   CADDOW_DEMO_PORTS  the demo recorders' ports when the demo is made ("<session>,<http>")
+#   CADDOW_DEMO_PORTS  the demo recorders' ports when the demo is made
+#                      ("<session>,<http>[,<event control>]"; the event control port is
+#                      two above the session port unless given)
 #
 # Other arguments go to the client.
 set -euo pipefail
@@ -153,6 +155,11 @@ if ! grep -qx ready "$out" 2>/dev/null; then
 fi
 say "simulated recorders (their output goes to $out):"
 grep -vx ready "$out" | sed 's/^/  /'
+# The port this demo's own events are raised on (another demo may hold the usual one).
+control="$(sed -n 's/^demo-vorn event control \([0-9.]*\):\([0-9]*\)$/\1\/\2/p' "$out" | head -n 1)"
+if [ -n "$control" ]; then
+  say "raise an event by hand: echo 'raise 5 motion' >/dev/tcp/$control"
+fi
 
 status=0
 "$bin/Feltmark" "${args[@]}" || status=$?

@@ -3,7 +3,8 @@
 # part of the test suite or of CI. On a fresh installation folder it checks:
 #   1. within 20 s of the build's end, scripts/start.sh shows the main viewer's
 #      16-split with a moving picture in every tile (two screenshots differ in
-#      every tile but the PTZ cameras', which show a still picture);
+#      every tile but the PTZ cameras', which show a still picture), and names
+#      the port its events are raised on, where the recorder answers;
 #   2. ending the client ends the simulated recorders: no child left, the port free;
 #   3. Ctrl-C (SIGINT to the start command's process group) does the same;
 #   4. kill -9 of the client alone: the start command ends the recorders;
@@ -111,6 +112,15 @@ done
 cat "$work/compare.txt"
 [ "$moving" = 1 ] || fail "not every tile showed a moving picture within 20 s of the build"
 echo "test-start: ok: 16 tiles showing video (the PTZ cameras' still), $((elapsed / 1000)).$((elapsed % 1000 / 100)) s after the build"
+
+# The start command names the port this demo's events are raised on, and
+# the recorder answers there.
+raise="$(sed -n "s|^start: raise an event by hand: echo 'raise 5 motion' >/dev/tcp/\(127\.0\.0\.2/[0-9]*\)$|\1|p" \
+  "$work/start-$run.log")"
+[ -n "$raise" ] || fail "the start command did not name the event control port: $(cat "$work/start-$run.log")"
+answer="$(exec 3<>"/dev/tcp/$raise" && echo 'raise 5 motion' >&3 && timeout 5 head -n 1 <&3)" || true
+[ "$answer" = ok ] || fail "raise on $raise was answered '$answer'"
+echo "test-start: ok: an event raised on the port the start command named ($raise)"
 
 # 2. The client ends: so do the recorders.
 kill -TERM "$client"

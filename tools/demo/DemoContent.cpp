@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int16_t kOn = -1;
+// The intelligent id of a channel off the motion-enable list.
+constexpr int32_t kNotListed = -1;
 // The sound codes of a channel's settings: 1 a microphone, 2 also a speaker.
 constexpr int16_t kMicrophone = 1;
 constexpr int16_t kMicrophoneAndSpeaker = 2;
@@ -153,12 +155,16 @@ void PlaceIcon(int recorder, int channel, const std::string& map, double x, doub
 
 }  // namespace
 
-std::string SimContentLines(int recorder, uint16_t vtcPort, uint16_t httpPort) {
-    const uint16_t control = kControlPort == vtcPort || kControlPort == httpPort ? 0 : kControlPort;
+uint16_t ControlPortBeside(uint16_t vtcPort, uint16_t httpPort) {
+    const int port = vtcPort + 2;
+    return port > 65535 || port == httpPort ? 0 : uint16_t(port);
+}
+
+std::string SimContentLines(int recorder, uint16_t controlPort) {
     std::string text =
         "# raise an event by hand: echo 'raise <channel> motion' >/dev/tcp/<address>/<control port>\n"
         "event_control " +
-        std::to_string(control) + "\n";
+        std::to_string(controlPort) + "\n";
     const auto day = kRecordedSeconds;
     if (recorder == 1) {
         for (const PresetPlan& p : kPresets) {
@@ -192,6 +198,19 @@ std::string SimContentLines(int recorder, uint16_t vtcPort, uint16_t httpPort) {
 void FillChannelContent(int slot) {
     ZelmInfo& z = g_ZelmInfo[size_t(slot)];
     const auto at = [](int channel) { return size_t(channel - 1); };
+    // Every channel's events are taken in (the camera motion link), so an
+    // event raised by hand on any channel reaches the client.
+    const int channels = slot == 0 ? kVornChannels : kPlainChannels;
+    for (int c = 1; c <= channels; ++c) {
+        z.bSub_CH_Cam_MD_Enabled[at(c)] = kOn;
+        z.lSub_CH_IntelligentID[at(c)] = kNotListed;
+    }
+    // The channel with the workstation's motion detection stands on the
+    // motion-enable list, at its place there (recorder by recorder).
+    const int watched = slot == 0 ? kMotionChannel : kInputChannel;
+    z.bSub_CH_MD_Enable[at(watched)] = kOn;
+    z.bEventSet[at(watched)] = kOn;
+    z.lSub_CH_IntelligentID[at(watched)] = slot + 1;
     if (slot == 0) {
         for (const PresetPlan& p : kPresets) {
             const size_t c = at(p.channel);
@@ -206,11 +225,6 @@ void FillChannelContent(int slot) {
         }
         z.iSub_CH_Audio[at(kMicrophoneChannel)] = kMicrophone;
         z.iSub_CH_Audio[at(kSpeakerChannel)] = kMicrophoneAndSpeaker;
-        z.bSub_CH_MD_Enable[at(kMotionChannel)] = kOn;
-        z.bSub_CH_Cam_MD_Enabled[at(kMotionChannel)] = kOn;
-    } else {
-        z.bSub_CH_MD_Enable[at(kInputChannel)] = kOn;
-        for (int c = 1; c <= kPlainChannels; ++c) z.bSub_CH_Cam_MD_Enabled[at(c)] = kOn;
     }
 }
 

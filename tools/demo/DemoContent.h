@@ -6,8 +6,10 @@
 //     speaker (talk-back);
 //   - live events: a motion event on Vorn channel 5 every 30 seconds, an
 //     input alarm on plain channel 1 every 2 minutes; both channels have
-//     the workstation's motion detection on over a region, and the camera
-//     motion link that brings the recorders' events;
+//     the workstation's motion detection on over a region (on the
+//     detection page's motion-enable list), and every channel of both
+//     recorders the camera motion link that brings the recorders' events,
+//     so that an event raised by hand on any channel arrives too;
 //   - logged events across the recorded day on both recorders (their
 //     pictures are the recordings' key frames);
 //   - an e-map: the main map, a building group on it, each recorder's map
@@ -32,15 +34,18 @@ inline constexpr int kMotionChannel = 5;                 // Vorn recorder
 inline constexpr int kMotionEverySeconds = 30;
 inline constexpr int kInputChannel = 1;  // plain recorder
 inline constexpr int kInputEverySeconds = 120;
-// The event control port on each recorder's address (0 where it would meet
-// the session or HTTP port: a free one, which the recorder prints).
-inline constexpr uint16_t kControlPort = 19879;
+// The event control port on each recorder's address beside a session
+// port: two above it (19879 beside the default 19877), or 0 where that
+// would meet the HTTP port or lie past 65535 (a free one, which the
+// recorder prints, as it does when the port is taken).
+uint16_t ControlPortBeside(uint16_t vtcPort, uint16_t httpPort);
 // The logged events: one every this many seconds across the recorded day.
 inline constexpr int kLoggedEventEverySeconds = 2 * 3600;
 
 // The configuration lines of recorder 1 (Vorn) or 2 (plain) that give it
-// the content above; `vtcPort` and `httpPort` are its ports.
-std::string SimContentLines(int recorder, uint16_t vtcPort, uint16_t httpPort);
+// the content above; `controlPort` is its event control port (0: a free
+// one).
+std::string SimContentLines(int recorder, uint16_t controlPort);
 
 // Fills the demo's channel settings of recorder slot 0 (Vorn) or 1 (plain)
 // in g_ZelmInfo: PTZ and presets, sound, motion detection.

@@ -12,8 +12,6 @@
 #include "common/startup/StartupDatabase.h"
 #include "tools/testclips/TestClip.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +95,20 @@ void WritePrivateFile(const fs::path& file, const std::string& text) {
         if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
     }
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
+// Everything under `folder` the user's alone, as the programs keep what
+// they make in an installation: folders 0700, files 0600.
+void MakePrivate(const fs::path& folder) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_type type = entry.symlink_status().type();
+        if (type == fs::file_type::directory)
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::replace);
+        else if (type == fs::file_type::regular)
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace);
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 void FillRecorder(int slot, const RecorderPlan& plan, const Options& options) {
@@ -222,8 +234,9 @@ std::string SimConfigText(const Options& options) {
         for (int c = 1; c <= plan.channels; ++c)
             text += "channel " + std::to_string(c) + " " + ClipOf(options.clips, int(r) + 1, c) + "\n";
         for (int c = 1; c <= plan.channels; ++c)
-            text += "recording " + std::to_string(c) + " last " + std::to_string(kRecordedSeconds) + "\n";
-        text += SimContentLines(int(r) + 1, options.vtcPort, options.httpPort);
+            text += "recording " + std::to_string(c) + " since -" + std::to_string(kRecordedSeconds) + "\n";
+        const bool meets = options.controlPort == options.vtcPort || options.controlPort == options.httpPort;
+        text += SimContentLines(int(r) + 1, meets ? 0 : options.controlPort);
     }
     return text;
 }
@@ -268,7 +281,7 @@ Result MakeDemoInstallation(const Options& given) {
         WritePrivateFile(work / kMarkerFile,
                          "This installation folder was made by MakeDemoInstallation; scripts/start.sh "
                          "--reset-demo removes it.\n");
-        ::chmod(work.c_str(), 0700);
+        MakePrivate(work);
         // Into place at once: over nothing, or over the empty folder.
         fs::rename(work, options.folder);
     } catch (const std::exception& e) {

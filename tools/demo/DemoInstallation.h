@@ -12,12 +12,13 @@
 //     sound and talk-back, live and logged events, motion detection, an
 //     e-map;
 // beside it the pictures of the programs' folder (Images), the e-map's
-// pictures (MAP), the simulated
-// recorders' configuration (kSimConfigFile: the same
-// addresses, ports and account, each channel's clip, the last 24 hours
-// recorded) and the marker file (kMarkerFile) that tells the folder is a
-// demo's, which the start script's --reset-demo asks for before it removes
-// anything.
+// pictures (MAP), the simulated recorders' configuration (kSimConfigFile:
+// the same addresses, ports and account, each channel's clip, recorded from
+// 24 hours before the recorders' start on) and the marker file
+// (kMarkerFile) that tells the folder is a demo's, which the start script's
+// --reset-demo asks for before it removes anything. All of it is the
+// user's alone, as the programs keep their own files: folders 0700, files
+// 0600.
 //
 // Nothing lost: a folder that holds a database (whatever its state, even
 // one that cannot be read) is refused and left exactly as it is, and so is
@@ -41,7 +42,9 @@ inline constexpr int kPlainChannels = 4;
 // The recorders' account; a test value, like the simulated recorder's own.
 inline constexpr const char* kUser = "admin";
 inline constexpr const char* kPassword = "demo-admin";
-// Seconds of recording every channel has at the simulated recorder's start.
+// Seconds of recording every channel has at the simulated recorder's start;
+// it goes on recording while the recorder runs, so that the events it
+// raises have their pictures too.
 inline constexpr int64_t kRecordedSeconds = 24 * 3600;
 
 // Which clips the simulated recorders stream.
@@ -66,8 +69,9 @@ struct Options {
     // The pictures beside the programs (skin, loading picture), copied into
     // the installation as its Images folder; none when empty or missing.
     std::filesystem::path imagesFolder;
-    uint16_t vtcPort = 19877;   // the recorders' session port (both addresses)
-    uint16_t httpPort = 18080;  // their HTTP port
+    uint16_t vtcPort = 19877;      // the recorders' session port (both addresses)
+    uint16_t httpPort = 18080;     // their HTTP port
+    uint16_t controlPort = 19879;  // their event control port (0: a free one)
     Clips clips = Clips::Camera;
     StartWindow startWindow = StartWindow::None;
 };

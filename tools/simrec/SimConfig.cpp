@@ -29,20 +29,6 @@ bool PictureBlocksOf(const std::string& word, PictureBlocks& out) {
     return false;
 }
 
-// A recording's [begin, end): two times, or "last" and a length that ends
-// at `now`.
-bool Stretch(const std::string& first, const std::string& second, int64_t now, long long& begin,
-             long long& end) {
-    if (first == "last") {
-        long long length = 0;
-        if (!ToNumber(second, 1, now, length)) return false;
-        begin = now - length;
-        end = now;
-        return true;
-    }
-    return ToNumber(first, 0, 1LL << 40, begin) && ToNumber(second, 0, 1LL << 40, end) && begin < end;
-}
-
 // An event's time: seconds since 1970, or "-<seconds>" before `now`.
 bool EventTime(const std::string& text, int64_t now, long long& time) {
     if (!text.empty() && text[0] == '-') {
@@ -52,6 +38,27 @@ bool EventTime(const std::string& text, int64_t now, long long& time) {
         return true;
     }
     return ToNumber(text, 0, 1LL << 40, time);
+}
+
+// A recording's [begin, end): two times, "last" and a length that ends at
+// `now`, or "since" and a time up to `now` from which it goes on recording.
+bool Stretch(const std::string& first, const std::string& second, int64_t now, Recording& out) {
+    long long begin = 0, end = 0;
+    if (first == "since") {
+        if (!EventTime(second, now, begin) || begin > now) return false;
+        out = {begin, now, true};
+        return true;
+    }
+    if (first == "last") {
+        long long length = 0;
+        if (!ToNumber(second, 1, now, length)) return false;
+        out = {now - length, now, false};
+        return true;
+    }
+    if (!ToNumber(first, 0, 1LL << 40, begin) || !ToNumber(second, 0, 1LL << 40, end) || begin >= end)
+        return false;
+    out = {begin, end, false};
+    return true;
 }
 
 }  // namespace
@@ -167,13 +174,13 @@ std::optional<SimConfig> ParseConfig(const std::string& text, std::string* error
                    (ToNumber(w[2], 0, 32, a) ||
                     (w[2].size() > 1 && w[2][0] == '-' && ToNumber(w[2].substr(1), 1, 32, a) && (a = -a)))) {
             r.playbackGroups[static_cast<uint32_t>(n)] = static_cast<int>(a);
-        } else if (key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
-                   Stretch(w[2], w[3], now, a, b)) {
+        } else if (Recording stretch; key == "recording" && w.size() == 4 && ToNumber(w[1], 1, 64, n) &&
+                                      Stretch(w[2], w[3], now, stretch)) {
             ChannelSetup* ch = nullptr;
             for (auto& c : r.channels)
                 if (c.number == n) ch = &c;
             if (!ch) return fail("recording for channel " + w[1] + ", which is not given before it");
-            ch->recordings.push_back({a, b});
+            ch->recordings.push_back(stretch);
         } else if (key == "event" && (w.size() == 4 || w.size() == 5) && ToNumber(w[1], 1, 64, n) &&
                    ToNumber(w[2], 0, 1LL << 30, a) && EventTime(w[3], now, b) &&
                    (w.size() == 4 || ToNumber(w[4], 0, 1LL << 30, ix))) {

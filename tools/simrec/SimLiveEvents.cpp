@@ -150,6 +150,7 @@ ControlCalls RecorderControlCalls(SimRecorder& recorder, Family family, std::fun
         [r] {
             std::vector<std::string> all = r->Ptz().Moves();
             for (const std::string& g : r->Ptz().GoTos()) all.push_back("goto " + g);
+            for (const std::string& t : r->Ptz().Tours()) all.push_back("tour " + t);
             return all;
         },
         [r](uint16_t channel) { return r->TalkbackUnits(channel).size(); },

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace simrec {
 
@@ -52,6 +53,21 @@ std::string Status(int state) {
     return "<Status>" + std::to_string(state) + "</Status>";
 }
 
+// The presets a patrol start (12295) names in its PresetList, in order;
+// the channel's own when it names none.
+std::vector<int> PatrolPresets(const std::string& text, const PtzChannelSetup& s) {
+    std::vector<int> presets;
+    const std::size_t list = text.find("<PresetList>");
+    const std::size_t end = text.find("</PresetList>");
+    constexpr std::string_view kOpen = "<Preset>";
+    for (std::size_t at = list == std::string::npos ? list : text.find(kOpen, list);
+         at != std::string::npos && at < end; at = text.find(kOpen, at + 1))
+        if (const int p = std::atoi(text.c_str() + at + kOpen.size()); p > 0) presets.push_back(p);
+    if (presets.empty())
+        for (const auto& [number, name] : s.presets) presets.push_back(number);
+    return presets;
+}
+
 }  // namespace
 
 bool SimPtz::Handles(int id) {
@@ -63,6 +79,7 @@ bool SimPtz::Handles(int id) {
 void SimPtz::SetChannel(uint16_t channel, PtzChannelSetup setup) {
     std::lock_guard lk(m_mutex);
     m_channels[channel] = std::move(setup);
+    TourOfStates(channel);
 }
 
 PtzChannelSetup SimPtz::Channel(uint16_t channel) const {
@@ -99,6 +116,23 @@ std::vector<std::string> SimPtz::TourWrites() const {
 std::vector<std::string> SimPtz::Moves() const {
     std::lock_guard lk(m_mutex);
     return m_moves;
+}
+
+std::vector<std::string> SimPtz::Tours() const {
+    std::lock_guard lk(m_mutex);
+    return m_tours;
+}
+
+void SimPtz::LogTour(uint16_t channel) {
+    const Tour& tour = m_motion[channel].tour;
+    if (tour.presets.empty()) {
+        m_tours.push_back(std::to_string(channel) + " stop");
+        return;
+    }
+    std::string presets;
+    for (const int p : tour.presets) presets += (presets.empty() ? "" : ",") + std::to_string(p);
+    m_tours.push_back(std::to_string(channel) + " start " + presets + " " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(tour.dwell).count()));
 }
 
 std::optional<Reply> SimPtz::Xml(const Command& c) {
@@ -177,17 +211,21 @@ std::optional<Reply> SimPtz::Xml(const Command& c) {
             ReachPreset(n, c.Param("Preset", 0));
             return Reply{0, {}, false};
         case 12295:
-            s.patrolState = 1;
-            return Reply{0, {}, false};
-        case 12296:
-            s.patrolState = 0;
-            return Reply{0, {}, false};
         case 12305:
-            s.sequenceState = 1;
+        case 12296:
+        case 12306: {
+            const bool patrol = c.id == 12295 || c.id == 12296;
+            const bool start = c.id == 12295 || c.id == 12305;
+            (patrol ? s.patrolState : s.sequenceState) = start ? 1 : 0;
+            if (!start)
+                StopTour(n);
+            else if (patrol)
+                StartTour(n, PatrolPresets(c.text, s), int(c.Param("Time", kPatrolDwellSeconds)));
+            else
+                StartTour(n, s.sequence, s.sequenceDwell);
+            LogTour(n);
             return Reply{0, {}, false};
-        case 12306:
-            s.sequenceState = 0;
-            return Reply{0, {}, false};
+        }
         default:
             return std::nullopt;
     }
@@ -236,6 +274,11 @@ std::optional<std::string> SimPtz::Plain(const std::string& target) {
     }
     if (set && what.rfind(".presetseq=", 0) == 0) {
         s.presetSeq = what.substr(11) != "0";
+        if (s.presetSeq)
+            StartTour(n, s.sequence, PlainDwellSeconds(s.sequenceDwell));
+        else
+            StopTour(n);
+        LogTour(n);
         return std::string("OK\n");
     }
     if (set && what.rfind(".fisheyemode=", 0) == 0) {

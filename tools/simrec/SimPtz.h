@@ -5,8 +5,10 @@
 //   XML  4101 preset list, 32858 stored sequence, 32859 stored sequence set
 //        (kept; RET 0, or RET -1 while tour writes are refused), 12299 patrol state,
 //        12307 sequence state, 12302 fisheye view mode; 12294 go-to,
-//        12295/12296 patrol start/stop, 12305/12306 sequence start/stop,
-//        12303 fisheye view mode set (the state changes, RET 0); 12289-12293
+//        12295/12296 patrol start/stop (the presets of its PresetList, or
+//        else the channel's, each held its Time), 12305/12306 stored
+//        sequence start/stop, 12303 fisheye view mode set (the state
+//        changes, RET 0); 12289-12293
 //        move, zoom, focus, iris, auto pan (kept in Moves(), RET 0);
 //        12297 the camera's position (Pan, Tilt, Zoom, Focus: where it
 //        looks, or SetPosition's; none with its `empty`), 12301 a preset named (RET 0, or the RET of
@@ -19,7 +21,7 @@
 //        /param.cgi?action=set&camera_c<n>.ptz.setpreset=p,name[&...lensmode=..&...]
 //                                                            a preset stored into the list
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseq[list]
-//        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1
+//        /param.cgi?action=set&camera_c<n>.ptz.presetseq=0|1       the stored sequence stopped or run
 //        /param.cgi?action=get&group=camera_c<n>.ptz.presetseqdwell
 //        /param.cgi?action=set&camera_c<n>.ptz.presetseqlist=<p>,...|presetseqdwell=<d>
 //                                                            ("ERROR" while tour writes are refused)
@@ -33,8 +35,14 @@
 // It keeps where each camera looks (Position): a step moves it at once, a
 // continuous move runs on the process clock until its stop, home looks
 // straight ahead, a go-to turns to the preset's place and names the preset
-// until the next move. A channel set up with `picture=position` shows that
-// in its live picture (SimPtzPicture.h).
+// until the next move. A running patrol or stored sequence (a tour) turns
+// the camera to its first preset at its start and on to the next one each
+// dwell, on the process clock, round and round until its stop; the stored
+// sequence's dwell is in seconds by XML and a position of the setup
+// program's dwell choice (1, 2, 3, 5, 10, 20, 30, 45 or 60 s) by the plain
+// parameter. A move or go-to ends a running tour, as on a real camera, and
+// its state reads stopped. A channel set up with `picture=position` shows
+// where it looks in its live picture (SimPtzPicture.h).
 //
 // Any thread may call every member.
 #pragma once
@@ -119,6 +127,9 @@ public:
     // for an XML command (as "Direction=3,Speed=5,Cont=1[,Target=left]"),
     // "<channel> ptz <query after the group>" for a plain one.
     std::vector<std::string> Moves() const;
+    // Every tour started or stopped, in order: "<channel> start <presets>
+    // <dwell seconds>" (as "1 start 1,2,3 5") and "<channel> stop".
+    std::vector<std::string> Tours() const;
     // True when the channel's live picture shows its position.
     bool PositionPicture(uint16_t channel) const;
     // Where the channel's camera looks now (on rt::GetClock()).
@@ -143,22 +154,49 @@ private:
     Reply PresetXml(const Command& command, uint16_t channel, PtzChannelSetup& s);
     std::string PlainStore(const std::string& query, PtzChannelSetup& s);
 
+    // A tour running: its presets in order, each held `dwell`, from `since`.
+    struct Tour {
+        std::vector<int> presets;
+        std::chrono::microseconds dwell{0};
+        std::chrono::microseconds since{0};
+    };
     // A camera's place and the continuous movements running, in degrees
-    // (zoom: times) a second, since `since`.
+    // (zoom: times) a second, since `since`, or the tour that turns it.
     struct Motion {
         PtzPosition at;
         double panRate = 0, tiltRate = 0, zoomRate = 0;
         std::chrono::microseconds since{0};
+        Tour tour;
     };
+    // Where `m` brings the camera of `channel` by `now`; mutex held.
+    PtzPosition PlaceAt(uint16_t channel, const Motion& m, std::chrono::microseconds now) const;
     // Brings the place up to now; mutex held.
     Motion& MotionNow(uint16_t channel);
-    // A move of direction `direction` (0 home, 1 up, 2 down, 3 left, 4
-    // right, 5-8 up-left, up-right, down-left, down-right) or a zoom (0 in,
+    // A move of direction `direction` (0 home, 1 left, 2 right, 3 up, 4
+    // down, 5-8 up-left, up-right, down-left, down-right) or a zoom (0 in,
     // 1 out): a step, a continuous start or the stop; mutex held.
     void Turn(uint16_t channel, int direction, int speed, bool continuous);
     void Zoom(uint16_t channel, int direction, int speed, bool continuous);
     void StopMotion(uint16_t channel, bool panTilt, bool zoom);
     void ReachPreset(uint16_t channel, int number);
+    // A patrol's dwell when its start names none, and the seconds of a
+    // plain dwell position.
+    static constexpr int kPatrolDwellSeconds = 5;
+    static int PlainDwellSeconds(int position);
+    // The tour's start ("<channel> start ...") or stop into Tours(). Mutex held.
+    void LogTour(uint16_t channel);
+    // The place of preset `number`, named as the channel names it.
+    PtzPosition NamedPresetPlace(uint16_t channel, int number) const;
+    // A tour over `presets` each held `dwellSeconds` (at least 1) from now,
+    // or none when `presets` is empty; the camera stays where the tour
+    // brought it when it stops. Mutex held.
+    void StartTour(uint16_t channel, std::vector<int> presets, int dwellSeconds);
+    void StopTour(uint16_t channel);
+    // A move or go-to: a running tour ends, its state stopped. Mutex held.
+    void EndTourByHand(uint16_t channel);
+    // The tour the channel's states ask for (patrol, stored sequence, plain
+    // switch), started afresh, or none. Mutex held.
+    void TourOfStates(uint16_t channel);
     std::map<uint16_t, Motion> m_motion;
     Reply TourSet(const std::string& text);
     std::optional<std::string> PlainTour(uint16_t n, bool get, bool set, const std::string& what);
@@ -168,6 +206,7 @@ private:
     std::vector<std::string> m_goTos;
     std::vector<std::string> m_moves;
     std::vector<std::string> m_tourWrites;
+    std::vector<std::string> m_tours;
     bool m_refuseTourWrites = false;
     std::map<uint16_t, std::string> m_lensModes;
     bool m_failing = false;

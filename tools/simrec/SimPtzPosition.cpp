@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace simrec {
 
@@ -30,17 +31,18 @@ void Clamp(PtzPosition& p) {
     p.zoom = std::clamp(p.zoom, 1.0, 20.0);
 }
 
-// The pan and tilt signs of a direction.
+// The pan and tilt signs of a direction: 1 left, 2 right, 3 up, 4 down,
+// then the four between them.
 std::pair<int, int> Heading(int direction) {
     switch (direction) {
         case 1:
-            return {0, 1};
-        case 2:
-            return {0, -1};
-        case 3:
             return {-1, 0};
-        case 4:
+        case 2:
             return {1, 0};
+        case 3:
+            return {0, 1};
+        case 4:
+            return {0, -1};
         case 5:
             return {-1, 1};
         case 6:
@@ -84,21 +86,30 @@ PtzPosition SimPtz::Position(uint16_t channel) const {
     std::lock_guard lk(m_mutex);
     const auto it = m_motion.find(channel);
     if (it == m_motion.end()) return {};
-    PtzPosition at = it->second.at;
-    Advance(at, it->second.panRate, it->second.tiltRate, it->second.zoomRate, it->second.since,
-            rt::GetClock().Monotonic());
+    return PlaceAt(channel, it->second, rt::GetClock().Monotonic());
+}
+
+PtzPosition SimPtz::PlaceAt(uint16_t channel, const Motion& m, std::chrono::microseconds now) const {
+    const Tour& tour = m.tour;
+    if (!tour.presets.empty()) {
+        const auto steps = std::max<int64_t>(0, (now - tour.since) / tour.dwell);
+        return NamedPresetPlace(channel, tour.presets[size_t(steps % int64_t(tour.presets.size()))]);
+    }
+    PtzPosition at = m.at;
+    Advance(at, m.panRate, m.tiltRate, m.zoomRate, m.since, now);
     return at;
 }
 
 SimPtz::Motion& SimPtz::MotionNow(uint16_t channel) {
     Motion& m = m_motion[channel];
     const auto now = rt::GetClock().Monotonic();
-    Advance(m.at, m.panRate, m.tiltRate, m.zoomRate, m.since, now);
+    m.at = PlaceAt(channel, m, now);
     m.since = now;
     return m;
 }
 
 void SimPtz::Turn(uint16_t channel, int direction, int speed, bool continuous) {
+    EndTourByHand(channel);
     Motion& m = MotionNow(channel);
     m.at.preset.clear();
     if (direction == 0) {
@@ -119,6 +130,7 @@ void SimPtz::Turn(uint16_t channel, int direction, int speed, bool continuous) {
 }
 
 void SimPtz::Zoom(uint16_t channel, int direction, int speed, bool continuous) {
+    EndTourByHand(channel);
     Motion& m = MotionNow(channel);
     m.at.preset.clear();
     const int sign = direction == 0 ? 1 : -1;
@@ -138,14 +150,65 @@ void SimPtz::StopMotion(uint16_t channel, bool panTilt, bool zoom) {
 }
 
 void SimPtz::ReachPreset(uint16_t channel, int number) {
+    EndTourByHand(channel);
     Motion& m = MotionNow(channel);
     m.panRate = m.tiltRate = m.zoomRate = 0;
-    m.at = PresetPlace(number);
+    m.at = NamedPresetPlace(channel, number);
+}
+
+PtzPosition SimPtz::NamedPresetPlace(uint16_t channel, int number) const {
+    PtzPosition at = PresetPlace(number);
     std::string name;
     if (const auto it = m_channels.find(channel); it != m_channels.end())
         for (const auto& [n, text] : it->second.presets)
             if (n == number) name = text;
-    m.at.preset = std::to_string(number) + (name.empty() ? "" : " " + name);
+    at.preset = std::to_string(number) + (name.empty() ? "" : " " + name);
+    return at;
+}
+
+// ---------------------------------------------------------------- tours
+
+void SimPtz::StartTour(uint16_t channel, std::vector<int> presets, int dwellSeconds) {
+    Motion& m = MotionNow(channel);
+    m.panRate = m.tiltRate = m.zoomRate = 0;
+    m.tour.presets = std::move(presets);
+    m.tour.dwell = std::chrono::seconds(std::max(1, dwellSeconds));
+    m.tour.since = m.since;
+    m.at = PlaceAt(channel, m, m.since);
+}
+
+void SimPtz::StopTour(uint16_t channel) {
+    MotionNow(channel).tour = {};
+}
+
+void SimPtz::EndTourByHand(uint16_t channel) {
+    const auto it = m_motion.find(channel);
+    if (it == m_motion.end() || it->second.tour.presets.empty()) return;
+    StopTour(channel);
+    PtzChannelSetup& s = m_channels[channel];
+    s.patrolState = s.sequenceState = 0;
+    s.presetSeq = false;
+    m_tours.push_back(std::to_string(channel) + " stop");
+}
+
+void SimPtz::TourOfStates(uint16_t channel) {
+    const PtzChannelSetup& s = m_channels[channel];
+    if (s.patrolState == 1) {
+        std::vector<int> all;
+        for (const auto& [number, name] : s.presets) all.push_back(number);
+        StartTour(channel, std::move(all), kPatrolDwellSeconds);
+    } else if (s.sequenceState == 1) {
+        StartTour(channel, s.sequence, s.sequenceDwell);
+    } else if (s.presetSeq) {
+        StartTour(channel, s.sequence, PlainDwellSeconds(s.sequenceDwell));
+    } else if (m_motion.count(channel)) {
+        StopTour(channel);
+    }
+}
+
+int SimPtz::PlainDwellSeconds(int position) {
+    constexpr int kSeconds[] = {1, 2, 3, 5, 10, 20, 30, 45, 60};
+    return kSeconds[std::clamp(position, 0, int(std::size(kSeconds)) - 1)];
 }
 
 }  // namespace simrec

@@ -150,6 +150,12 @@ std::vector<uint8_t> PictureBlock(const testclips::Clip& clip, const testclips::
 
 }  // namespace
 
+std::vector<Recording> RecordedBy(std::vector<Recording> recordings, int64_t now) {
+    for (Recording& r : recordings)
+        if (r.ongoing) r.end = std::max(r.end, now + 1);
+    return recordings;
+}
+
 // ---------------------------------------------------------------- commands
 
 std::string Command::ParamText(const std::string& name) const {
@@ -547,8 +553,16 @@ struct SimRecorder::Impl {
     // A copy of the event list and the channels' set-up. Under mtx.
     std::pair<std::vector<LoggedEvent>, std::vector<ChannelSetup>> EventsAndChannels() const {
         std::vector<ChannelSetup> chs;
-        for (const auto& [number, c] : channels) chs.push_back(c.setup);
+        for (const auto& [number, c] : channels) {
+            chs.push_back(c.setup);
+            chs.back().recordings = RecordingsNow(c);
+        }
         return {events, chs};
+    }
+
+    // The channel's recordings as they stand now. Under mtx.
+    static std::vector<Recording> RecordingsNow(const ChannelState& ch) {
+        return RecordedBy(ch.setup.recordings, rt::GetClock().Now().sec);
     }
 
     // A request of the session control over a service link: its login
@@ -579,7 +593,8 @@ struct SimRecorder::Impl {
         if (!ch.clip || ch.clip->frames.empty()) return nullptr;
         const testclips::Clip& clip = *ch.clip;
         const Recording* rec = nullptr;
-        for (const Recording& r : ch.setup.recordings)
+        const std::vector<Recording> recordings = RecordingsNow(ch);
+        for (const Recording& r : recordings)
             if (r.begin <= t && t < r.end) rec = &r;
         if (!rec) return nullptr;
         const int64_t frameMs = 1000 / clip.fps;
@@ -934,7 +949,7 @@ struct SimRecorder::Impl {
             const ChannelState& ch = channels[s.channel];
             connected = ch.setup.connected;
             stopped = ch.videoStopped;
-            recordings = ch.setup.recordings;
+            recordings = RecordingsNow(ch);
         }
         const testclips::Clip& clip = *s.clip;
         const int64_t frameMs = 1000 / std::max<int64_t>(1, clip.fps);
@@ -1071,7 +1086,7 @@ struct SimRecorder::Impl {
                 groupTime = g->second.time;
                 seek = g->second.seek;
                 speed = g->second.speed;
-                recordings = ch.setup.recordings;
+                recordings = RecordingsNow(ch);
             }
         }
         const testclips::Clip& clip = *s.clip;
@@ -1367,7 +1382,8 @@ struct SimRecorder::Impl {
     bool RecordingNow(const ChannelState& ch) const {
         const int64_t now = rt::GetClock().Now().sec;
         if (now < ch.manualUntil) return true;
-        return std::any_of(ch.setup.recordings.begin(), ch.setup.recordings.end(),
+        const std::vector<Recording> recordings = RecordedBy(ch.setup.recordings, now);
+        return std::any_of(recordings.begin(), recordings.end(),
                            [&](const Recording& r) { return r.begin <= now && now < r.end; });
     }
 
@@ -1702,7 +1718,7 @@ Reply BackupRange(SimRecorder::Impl& m, const Command& c) {
     for (uint16_t ch : chans) {
         int64_t last = -1;
         if (auto it = m.channels.find(ch); it != m.channels.end())
-            for (const Recording& r : it->second.setup.recordings) {
+            for (const Recording& r : SimRecorder::Impl::RecordingsNow(it->second)) {
                 if (r.end <= begin || r.begin > end) continue;
                 last = std::max<int64_t>(last, std::min<int64_t>(end, r.end - 1));
             }
@@ -1735,9 +1751,8 @@ Reply ChannelData(SimRecorder::Impl& m, const Command& c) {
     long long first = 0;
     for (uint16_t ch : chans) {
         auto it = m.channels.find(ch);
-        const std::vector<Recording> none;
-        const std::vector<Recording>& recordings =
-            it != m.channels.end() ? it->second.setup.recordings : none;
+        const std::vector<Recording> recordings =
+            it != m.channels.end() ? SimRecorder::Impl::RecordingsNow(it->second) : std::vector<Recording>{};
         for (const Recording& r : recordings)
             if (!first || r.begin < first) first = r.begin;
         list += "<CH No=\"" + std::to_string(ch) + "\"><SegData>" +

@@ -112,10 +112,17 @@ struct Account {
 };
 
 // A stretch of recorded video, in seconds since 1970-01-01 UTC [begin, end).
+// An ongoing one is still recording: its end follows the recorder's clock
+// (rt::GetClock()), the present second included, so what happens while the
+// recorder runs is recorded too.
 struct Recording {
     int64_t begin = 0;
     int64_t end = 0;
+    bool ongoing = false;
 };
+// The recordings as they stand at `now` (seconds since 1970 UTC): an
+// ongoing one ends after now's second, or at its end if that is later.
+std::vector<Recording> RecordedBy(std::vector<Recording> recordings, int64_t now);
 
 // Sound a channel sends beside its video: audio units of one codec (a
 // MediaCodecId, or 254 for units that begin with a frame tag header), each

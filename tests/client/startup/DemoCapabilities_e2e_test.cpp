@@ -6,7 +6,8 @@
 //   - the e-map opens on the demo's main map picture;
 //   - the scheduled motion event of the Vorn recorder reaches the main
 //     viewer's live list within 40 s and, with Auto Switch, flashes the
-//     camera's icon on the recorder's map;
+//     camera's icon on the recorder's map; events raised by hand on other
+//     channels reach the client too;
 //   - the preset page lists a PTZ camera's presets and a choice reaches
 //     the recorder, which names it among its PTZ commands and turns the
 //     camera, whose picture shows where it looks;
@@ -176,14 +177,14 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
 
         // The scheduled motion event: in the live list and flashing on the map.
         mainviewer::MainViewerModel& model = windows.mainViewerModel();
-        const auto listed = [&] {
-            // Recorder 1, the motion channel, "MD".
+        // Recorder 1's channel `channel` with an event named `name`.
+        const auto listedOn = [&](int channel, const std::string& name) {
             for (const mainviewer::EventRow& row : model.Lists().LiveRows())
-                if (row.cells[1] == "1" && row.cells[2] == std::to_string(demo::kMotionChannel) &&
-                    row.cells[4] == "MD")
+                if (row.cells[1] == "1" && row.cells[2] == std::to_string(channel) && row.cells[4] == name)
                     return true;
             return false;
         };
+        const auto listed = [&] { return listedOn(demo::kMotionChannel, "MD"); };
         const auto rows = [&] {
             std::string text;
             for (const mainviewer::EventRow& row : model.Lists().LiveRows()) {
@@ -207,6 +208,25 @@ TEST(DemoCapabilities, TheDemosEventsEMapAndPtzWorkThroughTheClientsWindows) {
         };
         EXPECT_TRUE(startuptest::WaitFor(flashing, 5s)) << "no icon flashes";
         windows.UnloadEMapMonitor();
+
+        // Events raised by hand on other channels arrive as well: motion in
+        // the live list, a custom event in the event log.
+        EXPECT_EQ(DemoControl(control, "raise 7 motion", "\n"), "ok\n");
+        EXPECT_EQ(DemoControl(control, "raise 3 custom", "\n"), "ok\n");
+        EXPECT_TRUE(startuptest::WaitFor([&] { return listedOn(7, "MD"); }, 10s))
+            << "the motion raised by hand is not in the live list:\n"
+            << rows();
+        const auto customLogged = [] {
+            db::Recordset rs;
+            rs.OpenQuery(
+                Module_DB_Access::SharedConnection(),
+                "SELECT COUNT(*) AS n FROM EventLog WHERE Event_Mode = 'CUSTOM' AND Zelm = 1 AND CH = 3 "
+                "AND Source_ID = 1");
+            rs.MoveFirst();
+            return rs.Field("n").ToInt32() > 0;
+        };
+        EXPECT_TRUE(startuptest::WaitFor(customLogged, 10s))
+            << "the custom event raised by hand is not logged";
 
         // A PTZ camera's presets, and a choice at the recorder.
         viewer->lbTabSelect_Click(6);

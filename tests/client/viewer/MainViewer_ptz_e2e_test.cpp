@@ -2,8 +2,8 @@
 // simulated recorders on loopback: a plain "Zelm" one answering group 8 and
 // "presetseq", a "CaddowVorn" one with named presets and a patrol. The page
 // shows the recorder's presets, a choice arrives as the go-to, Patrol flips
-// the recorder's state and the caption, and a tile drag during a patrol
-// stops it.
+// the recorder's state and the caption and turns the camera from preset to
+// preset, and a tile drag during a patrol stops it.
 #include <QComboBox>
 #include <QPushButton>
 
@@ -85,6 +85,11 @@ TEST_F(PtzEndToEnd, VornPresetsGoToPatrolAndTheDragStop) {
     ASSERT_TRUE(Loaded());
     EXPECT_EQ(form->Cmd_Patrol()->text(), "Stop");
     ASSERT_TRUE(Until([&] { return vorn->Ptz().Channel(1).patrolState == 1; }));
+    // The patrol turns the camera through the named presets, 5 s each.
+    EXPECT_EQ(vorn->Ptz().Position(1).preset, "1 Hall");
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Until([&] { return vorn->Ptz().Position(1).preset == "3 Stairs"; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 4s);
 
     // A tile drag releases the panel and stops the patrol.
     model.Tiles().GetHooks().closePtz();
@@ -109,6 +114,7 @@ TEST_F(PtzEndToEnd, PlainPresetsAndSequenceSwitch) {
     ASSERT_TRUE(Loaded());
     EXPECT_EQ(form->Cmd_Patrol()->text(), "Stop");
     ASSERT_TRUE(Until([&] { return plain->Ptz().Channel(2).presetSeq; }));
+    EXPECT_EQ(plain->Ptz().Position(2).preset, "1 Door") << "the sequence starts at its first preset";
 
     // A failing recorder: no presets, Patrol disabled, "Start".
     plain->Ptz().SetFailing(true);

@@ -3,7 +3,8 @@
 // a press in a PTZ tile and its release arrive as the move and its stop
 // (also when the move is slow to arrive and the release comes at once),
 // the pad's zoom on the plain channel arrives as group 6 through brand 1's
-// template, and press-release pairs by the hundred give every group handle
+// template, the pad's arrows turn a camera of either family the way they
+// point, and press-release pairs by the hundred give every group handle
 // back to the pool (the control reports one completion a tick).
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -126,6 +127,59 @@ TEST_F(PtzSteerEndToEnd, ThePadsZoomInOnThePlainChannelArrivesAsGroupSix) {
     // The speed bar starts at 3; the stop clears the continuous zoom.
     EXPECT_EQ(plain->Ptz().Moves(),
               (std::vector<std::string>{"2 ptz speed=3&zoom=0&zoomcont=1", "2 ptz zoomcont=0"}));
+}
+
+// The pad's arrows through the client's own PTZ command, on a camera of
+// each family that moves continuously (channel 1: held, then released)
+// and on one that takes one step a press (channel 2): each turns the way it
+// points, from where Home leaves the camera.
+TEST_F(PtzSteerEndToEnd, ThePadsArrowsTurnTheCameraTheWayTheyPoint) {
+    struct Arrow {
+        int button;
+        const char* name;
+        int pan, tilt;  // the signs of the turn
+    };
+    const Arrow arrows[] = {{0, "Up", 0, 1},           {1, "Down", 0, -1},       {2, "Left", -1, 0},
+                            {3, "Right", 1, 0},        {4, "Upper left", -1, 1}, {5, "Upper right", 1, 1},
+                            {6, "Lower left", -1, -1}, {7, "Lower right", 1, -1}};
+    const auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    form->show();
+    Round();
+    for (simrec::SimRecorder* recorder : {plain.get(), vorn.get()}) {
+        const int32_t first = recorder == plain.get() ? 0 : 64;
+        g_ZelmInfo[size_t(first / 64)].iCH_PTZ_MoveContCap[1] = 0;
+        for (const int32_t g : {first, first + 1}) {
+            const auto channel = uint16_t(g % 64 + 1);
+            model.Tiles().lPTZCh_Enable = g;
+            // A press held until its command arrived, then the release and
+            // the stop of a continuous move (Home is one step).
+            const size_t commands = g == first ? 2 : 1;
+            const auto use = [&](int button) {
+                const size_t before = recorder->Ptz().Moves().size();
+                QTest::mousePress(form->ImgPTZ(button), Qt::LeftButton);
+                if (!Until([&] { return recorder->Ptz().Moves().size() > before; })) return false;
+                QTest::qWait(20);
+                QTest::mouseRelease(form->ImgPTZ(button), Qt::LeftButton);
+                return Until([&] {
+                    form->Ptz().Tick();
+                    return recorder->Ptz().Moves().size() >= before + (button == 8 ? 1 : commands);
+                });
+            };
+            for (const Arrow& a : arrows) {
+                SCOPED_TRACE(std::string(recorder == plain.get() ? "plain" : "Vorn") + " channel " +
+                             std::to_string(channel) + ", " + a.name);
+                ASSERT_TRUE(use(8)) << "Home";
+                ASSERT_EQ(recorder->Ptz().Position(channel), simrec::PtzPosition{});
+                ASSERT_TRUE(use(a.button));
+                ASSERT_TRUE(Until([&] {
+                    return sign(recorder->Ptz().Position(channel).tilt) == a.tilt &&
+                           sign(recorder->Ptz().Position(channel).pan) == a.pan;
+                })) << recorder->Ptz().Moves().back()
+                    << ": pan " << recorder->Ptz().Position(channel).pan << ", tilt "
+                    << recorder->Ptz().Position(channel).tilt;
+            }
+        }
+    }
 }
 
 TEST_F(PtzSteerEndToEnd, PressReleasePairsGiveEveryGroupHandleBack) {

@@ -33,13 +33,7 @@ namespace overviewpasswordscantest {
 namespace {
 
 // Opened as the operator opens it: a click on its node of the page tree.
-void ClickPageNode(Form_Initial& window, const std::string& key) {
-    QTreeWidget* tree = window.Tree_Function_List();
-    QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
-    ASSERT_NE(item, nullptr) << key;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
+using setupwindowtest::ClickPageNode;
 
 // Row r of `grid`, a text per column.
 std::vector<std::string> RowTexts(QTableWidget* grid, int r) {

@@ -11,15 +11,20 @@
 #include "common/ui/Form_Login.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupStart.h"
+#include "setup/ui/TreeSpecView.h"
 
 #include "tests/support/EventLoopWait.h"
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace setupwindowtest {
 
@@ -79,5 +84,15 @@ public:
 private:
     std::unique_ptr<SetupStart> start_;
 };
+
+// Opens a page as the operator does: a click on its node (`key`) of the
+// page tree.
+inline void ClickPageNode(Form_Initial& window, const std::string& key) {
+    QTreeWidget* tree = window.Tree_Function_List();
+    QTreeWidgetItem* item = TreeSpecView::FindItem(tree, key);
+    ASSERT_NE(item, nullptr) << key;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
 
 }  // namespace setupwindowtest

@@ -59,9 +59,9 @@ struct MakerRun {
     std::string error;
 };
 
-MakerRun Make(const fs::path& folder, const fs::path& errors) {
+MakerRun Make(const fs::path& folder, const fs::path& errors, const std::string& ports = "29877,28080") {
     testsupport::ChildProgram maker(testsupport::BuiltProgram("MakeDemoInstallation"),
-                                    {"--clips", "test", "--ports", "29877,28080", folder.string()}, {},
+                                    {"--clips", "test", "--ports", ports, folder.string()}, {},
                                     errors.string());
     const auto status = maker.Wait(60s);
     MakerRun run;
@@ -79,9 +79,17 @@ TEST(MakeDemoInstallation, AFreshFolderGetsBothRecordersTheBuiltInUsersStartAndT
     EXPECT_TRUE(fs::is_directory(home / "Images" / "Skin")) << "the programs' pictures are copied";
     // Made beside the folder and renamed into place: nothing else is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 2);
+    // The user's alone, as the programs keep their own files.
+    EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all);
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        const bool folder = e.is_directory();
+        EXPECT_EQ(e.symlink_status().permissions(),
+                  folder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write)
+            << fs::relative(e.path(), home);
+    }
 
     // The recorders' configuration: the same addresses and ports, a clip per
-    // channel, the last day recorded.
+    // channel, the last day recorded and recording on.
     std::string why;
     const auto config = simrec::ReadConfig((home / demo::kSimConfigFile).string(), &why);
     ASSERT_TRUE(config) << why;
@@ -99,6 +107,7 @@ TEST(MakeDemoInstallation, AFreshFolderGetsBothRecordersTheBuiltInUsersStartAndT
             ASSERT_EQ(c.recordings.size(), 1u);
             EXPECT_EQ(c.recordings[0].end - c.recordings[0].begin, demo::kRecordedSeconds);
             EXPECT_NEAR(double(c.recordings[0].end), double(now), 5.0);
+            EXPECT_TRUE(c.recordings[0].ongoing) << "the events it raises are recorded too";
         }
     }
 
@@ -167,8 +176,9 @@ TEST(MakeDemoInstallation, TheDemoHasPtzSoundEventsMotionDetectionAndAnEMap) {
     EXPECT_EQ(plain.liveEvents.every,
               (std::vector<simrec::EventEvery>{
                   {demo::kInputEverySeconds, demo::kInputChannel, simrec::LiveEventKind::Input}}));
-    EXPECT_EQ(vorn.liveEvents.controlPort, demo::kControlPort);
-    EXPECT_EQ(plain.liveEvents.controlPort, demo::kControlPort);
+    // The event control port moves with the session port (29877).
+    EXPECT_EQ(vorn.liveEvents.controlPort, 29879);
+    EXPECT_EQ(plain.liveEvents.controlPort, 29879);
     // Logged events of both recorders lie inside the recorded day, so each
     // has its picture.
     for (const simrec::RecorderSetup* r : {&vorn, &plain}) {
@@ -194,10 +204,23 @@ TEST(MakeDemoInstallation, TheDemoHasPtzSoundEventsMotionDetectionAndAnEMap) {
     EXPECT_EQ(v.bSub_CH_PTZ[2], 0) << "the others are fixed cameras";
     EXPECT_EQ(v.iSub_CH_Audio[size_t(demo::kMicrophoneChannel - 1)], 1);
     EXPECT_EQ(v.iSub_CH_Audio[size_t(demo::kSpeakerChannel - 1)], 2);
-    EXPECT_EQ(v.bSub_CH_MD_Enable[size_t(demo::kMotionChannel - 1)], -1);
-    EXPECT_EQ(v.bSub_CH_Cam_MD_Enabled[size_t(demo::kMotionChannel - 1)], -1);
-    EXPECT_EQ(p.bSub_CH_MD_Enable[size_t(demo::kInputChannel - 1)], -1);
-    EXPECT_EQ(p.bSub_CH_Cam_MD_Enabled[size_t(demo::kInputChannel - 1)], -1);
+    // The motion detection of one channel each, on the motion-enable list
+    // at its place; every channel's events taken in.
+    const struct {
+        const ZelmInfo& z;
+        int channels, watched;
+        int32_t place;
+    } detection[] = {{v, demo::kVornChannels, demo::kMotionChannel, 1},
+                     {p, demo::kPlainChannels, demo::kInputChannel, 2}};
+    for (const auto& d : detection)
+        for (int c = 1; c <= d.channels; ++c) {
+            const auto i = size_t(c - 1);
+            const bool watched = c == d.watched;
+            EXPECT_EQ(d.z.bSub_CH_MD_Enable[i], watched ? -1 : 0) << d.z.sZelm_Name << " " << c;
+            EXPECT_EQ(d.z.bEventSet[i], watched ? -1 : 0) << d.z.sZelm_Name << " " << c;
+            EXPECT_EQ(d.z.lSub_CH_IntelligentID[i], watched ? d.place : -1) << d.z.sZelm_Name << " " << c;
+            EXPECT_EQ(d.z.bSub_CH_Cam_MD_Enabled[i], -1) << d.z.sZelm_Name << " " << c;
+        }
 
     Module_DB_Access::Get_NewMD_ROI();
     ASSERT_EQ(g_MDROI.size(), 2u);
@@ -221,6 +244,33 @@ TEST(MakeDemoInstallation, TheDemoHasPtzSoundEventsMotionDetectionAndAnEMap) {
     EXPECT_EQ(g_EMapIcon[0].sParent[13], demo::kSubMap);
     EXPECT_EQ(g_EMapIcon[1].sParent[size_t(demo::kInputChannel - 1)], "Demo Plain");
     Module_DB_Access::CloseDB();
+}
+
+// The event control port: two above the session port, the one given, or
+// a free one where two above would meet the HTTP port or pass 65535; one
+// that meets another port is refused.
+TEST(MakeDemoInstallation, TheEventControlPortMovesWithTheSessionPortOrIsGiven) {
+    const struct {
+        const char* ports;
+        int status;
+        int control;
+    } cases[] = {{"29877,28080", 0, 29879},
+                 {"29877,28080,29990", 0, 29990},
+                 {"29877,29879", 0, 0},
+                 {"65535,28080", 0, 0},
+                 {"29877,28080,28080", 2, -1}};
+    for (const auto& c : cases) {
+        testsupport::TempDir scratch;
+        const fs::path home = scratch.path() / "caddow";
+        const MakerRun run = Make(home, scratch.path() / "errors.txt", c.ports);
+        ASSERT_EQ(run.status, c.status) << c.ports << ": " << run.error;
+        if (c.status != 0) continue;
+        std::string why;
+        const auto config = simrec::ReadConfig((home / demo::kSimConfigFile).string(), &why);
+        ASSERT_TRUE(config) << why;
+        for (const simrec::RecorderSetup& r : config->recorders)
+            EXPECT_EQ(r.liveEvents.controlPort, c.control) << c.ports << " " << r.name;
+    }
 }
 
 // Whatever a folder holds keeps every byte: a database (made by the demo,

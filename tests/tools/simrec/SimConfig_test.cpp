@@ -22,6 +22,7 @@ channel 2 /tmp/x.clip lost
 recording 1 100 200
 recording 1 300 400
 recording 2 last 86400
+recording 2 since -600
 event 2 2001 150
 event 1 3002 160 7
 audio 2 g726
@@ -45,10 +46,15 @@ address 127.0.0.9
     EXPECT_FALSE(a.channels[1].connected);
     ASSERT_EQ(a.channels[0].recordings.size(), 2u);
     EXPECT_EQ(a.channels[0].recordings[1].end, 400);
-    // "last": the day that ends when the file is read.
-    ASSERT_EQ(a.channels[1].recordings.size(), 1u);
+    EXPECT_FALSE(a.channels[0].recordings[1].ongoing);
+    // "last": the day that ends when the file is read; "since": from ten
+    // minutes before it on.
+    ASSERT_EQ(a.channels[1].recordings.size(), 2u);
     EXPECT_EQ(a.channels[1].recordings[0].begin, 1765000000 - 86400);
     EXPECT_EQ(a.channels[1].recordings[0].end, 1765000000);
+    EXPECT_FALSE(a.channels[1].recordings[0].ongoing);
+    EXPECT_EQ(a.channels[1].recordings[1].begin, 1765000000 - 600);
+    EXPECT_TRUE(a.channels[1].recordings[1].ongoing);
     ASSERT_EQ(a.events.size(), 2u);
     EXPECT_EQ(a.events[0].channel, 2);
     EXPECT_EQ(a.events[0].type, 2001);
@@ -159,6 +165,7 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         "[recorder]\nchannel 1 a.clip\nrecording 1 5 5\n",     // empty stretch
         "[recorder]\nchannel 1 a.clip\nrecording 1 last 0\n",  // no length
         "[recorder]\nchannel 1 a.clip\nrecording 1 last x\n",  // not a number
+        "[recorder]\nchannel 1 a\nrecording 1 since x\n",      // not a time
         "[recorder]\naccount admin\n",                         // no password
         "[recorder]\nsilent yes\n",                            // on or off only
         "[recorder]\nreply_delay -5\n",                        // not a number of ms
@@ -186,6 +193,9 @@ TEST(SimConfig, RefusesWhatItCannotTakeWithTheLine) {
         EXPECT_FALSE(simrec::ParseConfig(text, &why)) << text;
         EXPECT_NE(why.find("line"), std::string::npos) << text;
     }
+    EXPECT_FALSE(simrec::ParseConfig("[recorder]\nchannel 1 a.clip\nrecording 1 since 1765000001\n", nullptr,
+                                     1765000000))
+        << "a recording that begins after the start";
 }
 
 TEST(SimConfig, ReadsWhatARecorderSaysOfItself) {

@@ -48,14 +48,14 @@ TEST(SimPtzPosition, VornMovesStepRunUntilTheirStopGoHomeAndReachPresets) {
     EXPECT_EQ(ptz.Position(2), simrec::PtzPosition{});
 
     // A step right at speed 5, then up and left together.
-    ptz.Xml(Xml(Move(12289, 4, 5, 0)));
+    ptz.Xml(Xml(Move(12289, 2, 5, 0)));
     EXPECT_DOUBLE_EQ(ptz.Position(2).pan, 15);
     ptz.Xml(Xml(Move(12289, 5, 2, 0)));
     EXPECT_DOUBLE_EQ(ptz.Position(2).pan, 9);
     EXPECT_DOUBLE_EQ(ptz.Position(2).tilt, 6);
 
     // Continuous down at speed 1: 6 degrees a second until the stop.
-    ptz.Xml(Xml(Move(12289, 2, 1, 1)));
+    ptz.Xml(Xml(Move(12289, 4, 1, 1)));
     installed.clock.Advance(2s);
     EXPECT_DOUBLE_EQ(ptz.Position(2).tilt, -6);
     ptz.Xml(Xml(Move(12289, 1, 1, 2)));
@@ -88,12 +88,12 @@ TEST(SimPtzPosition, PlainMovesWrapAndClampAndTheirStopsAreTheContinuousSwitches
         EXPECT_EQ(ptz.Plain("/ptz/ptz.cgi?camera_c2.ptz&" + query), "OK\n") << query;
     };
     // Left continuously at speed 10 for 4 s: past -180 it wraps.
-    plain("speed=10&move=3&movecont=1");
+    plain("speed=10&move=1&movecont=1");
     installed.clock.Advance(4s);
     plain("movecont=0");
     EXPECT_DOUBLE_EQ(ptz.Position(2).pan, 120);
     // Up far beyond the top stays at 90; zoom out never goes below 1.
-    plain("speed=10&move=1&movecont=1");
+    plain("speed=10&move=3&movecont=1");
     installed.clock.Advance(10s);
     plain("movecont=0");
     EXPECT_DOUBLE_EQ(ptz.Position(2).tilt, 90);
@@ -110,6 +110,70 @@ TEST(SimPtzPosition, PlainMovesWrapAndClampAndTheirStopsAreTheContinuousSwitches
     ptz.SetFailing(true);
     EXPECT_EQ(ptz.Plain("/ptz/ptz.cgi?camera_c2.ptz&speed=5&move=4"), "ERROR");
     EXPECT_EQ(ptz.Position(2).preset, "1 Gate");
+}
+
+// A patrol (12295, the presets it names, each held its Time), the stored
+// sequence (12305, at its dwell in seconds) and the plain switch (at its
+// dwell position) turn the camera from preset to preset until their stop;
+// a move by hand ends a tour and its state.
+TEST(SimPtzPosition, ToursStepThroughTheirPresetsAtTheirDwellUntilStopped) {
+    ClockInstalled installed;
+    simrec::SimPtz ptz;
+    simrec::PtzChannelSetup setup;
+    setup.presets = {{1, "Gate"}, {2, "Road"}, {3, "Lift"}};
+    setup.sequence = {3, 2};
+    setup.sequenceDwell = 10;
+    setup.positionPicture = true;
+    ptz.SetChannel(2, setup);
+    const auto preset = [&] { return ptz.Position(2).preset; };
+    const auto state = [&](const std::string& query) {
+        return ptz.Xml(Xml(query))->elements.find("<Status>1</Status>") != std::string::npos;
+    };
+    const std::string patrolState = "<CMD ID=\"12299\"><Param><CH>2</CH></Param></CMD>";
+    const std::string sequenceState = "<CMD ID=\"12307\"><Param><CHList><CH>2</CH></CHList></Param></CMD>";
+    // Where the camera is after each wait, from the tour's start.
+    const auto steps = [&](const std::vector<std::pair<std::chrono::milliseconds, std::string>>& table) {
+        for (const auto& [wait, expected] : table) {
+            installed.clock.Advance(wait);
+            EXPECT_EQ(preset(), expected) << "after another " << wait.count() << " ms";
+        }
+    };
+
+    ptz.Xml(
+        Xml("<CMD ID=\"12295\"><Param><CH>2</CH><Time>5</Time><PresetList><Preset>1</Preset>"
+            "<Preset>3</Preset></PresetList></Param></CMD>"));
+    EXPECT_TRUE(state(patrolState));
+    steps({{0ms, "1 Gate"}, {4999ms, "1 Gate"}, {1ms, "3 Lift"}, {5s, "1 Gate"}, {5s, "3 Lift"}});
+    EXPECT_EQ(ptz.Position(2), [] {
+        simrec::PtzPosition at = simrec::SimPtz::PresetPlace(3);
+        at.preset = "3 Lift";
+        return at;
+    }());
+    EXPECT_EQ(simrec::PtzPictureText(2, ptz.Position(2)).back(), "PRESET 3 LIFT");
+    ptz.Xml(Xml("<CMD ID=\"12296\"><Param><CH>2</CH></Param></CMD>"));
+    EXPECT_FALSE(state(patrolState));
+    steps({{20s, "3 Lift"}});
+
+    ptz.Xml(Xml("<CMD ID=\"12305\"><Param><CH>2</CH><Seq>1</Seq></Param></CMD>"));
+    EXPECT_TRUE(state(sequenceState));
+    steps({{0ms, "3 Lift"}, {10s, "2 Road"}, {10s, "3 Lift"}});
+    // A step by hand: the camera leaves the preset, the sequence has ended.
+    ptz.Xml(Xml(Move(12289, 2, 1, 0)));
+    EXPECT_FALSE(state(sequenceState));
+    EXPECT_EQ(ptz.Position(2).pan, simrec::SimPtz::PresetPlace(3).pan + 3);
+    steps({{30s, ""}});
+
+    // The plain switch: dwell position 3 is 5 seconds.
+    const auto plain = [&](const std::string& item) {
+        EXPECT_EQ(ptz.Plain("/param.cgi?action=set&camera_c2.ptz." + item), "OK\n") << item;
+    };
+    plain("presetseqdwell=3");
+    plain("presetseq=1");
+    steps({{0ms, "3 Lift"}, {5s, "2 Road"}, {5s, "3 Lift"}});
+    plain("presetseq=0");
+    steps({{5s, "3 Lift"}});
+    EXPECT_EQ(ptz.Tours(), (std::vector<std::string>{"2 start 1,3 5", "2 stop", "2 start 3,2 10", "2 stop",
+                                                     "2 start 3,2 5", "2 stop"}));
 }
 
 TEST(SimPtzPosition, ThePictureShowsThePositionAndChangesWithIt) {

@@ -249,6 +249,50 @@ TEST_F(SimRecorderTest, AMediaFrameTunnelSendsTheRecordedPicturesAskedOfIt) {
     EXPECT_EQ(client->Stream(0xFFF8, 1)->result, 1u) << "a closed tunnel streams nothing";
 }
 
+// A recording that goes on while the recorder runs: nearly half an hour
+// after the start the channel still records, the recording map marks the time
+// since the start and the picture of a moment after the start comes over
+// the frame tunnel (as an event's picture does); a moment still to come
+// has none.
+TEST_F(SimRecorderTest, AnOngoingRecordingRecordsWhatHappensWhileTheRecorderRuns) {
+    simrec::RecorderSetup setup = MakeSetup("127.0.0.2", testclips::kClipH264);
+    const int64_t start = clock.Now().sec;
+    setup.channels[0].recordings = {{start - 3600, start, true}};
+    auto& rec = Add(setup);
+    clock.Advance(std::chrono::seconds(1700));
+    EXPECT_TRUE(rec.RecordingNow(1));
+    client = std::make_unique<SimClient>();
+    ASSERT_EQ(client->Login(rec, "admin", "test-secret"), 0u);
+    const auto map =
+        client->Command("<CMD ID=\"28675\"><Param><CH>1</CH><BeginTime>" + std::to_string(start - 1800) +
+                        "</BeginTime><EndTime>" + std::to_string(start + 3599) +
+                        "</EndTime><SegCount>3</SegCount></Param></CMD>");
+    ASSERT_TRUE(map);
+    EXPECT_NE(map->find(R"(<CH No="1"><SegData>110</SegData></CH>)"), std::string::npos) << *map;
+
+    const auto open = client->Command(R"(<CMD ID="22529"><Param></Param></CMD>)");
+    ASSERT_TRUE(open && open->find(R"(RET="0"><TunnelID>1</TunnelID>)") != std::string::npos);
+    const auto reply = client->Stream(0xFFF8, 1);
+    ASSERT_TRUE(reply && reply->result == 0);
+    ASSERT_TRUE(client->LinkAndStart(reply->memoryId));
+    std::vector<ReceivedFrame> got;
+    const auto picture = [&](int64_t time) {
+        got.clear();
+        EXPECT_TRUE(client->Command("<CMD ID=\"28676\"><Param><TunnelID>1</TunnelID><CH>1</CH><Time>" +
+                                    std::to_string(time) + "</Time></Param></CMD>"));
+        for (int i = 0; i < 5 && got.empty(); ++i) {
+            clock.Advance(200ms);
+            WaitFor(*client, got, 1, 60ms);
+        }
+        return !got.empty();
+    };
+    const int64_t during = start + 600;
+    ASSERT_TRUE(picture(during)) << "no picture of a moment after the start";
+    EXPECT_LE(got[0].TimeMs(), during * 1000);
+    EXPECT_GT(got[0].TimeMs(), during * 1000 - 2000);
+    EXPECT_FALSE(picture(clock.Now().sec + 60)) << "a moment still to come";
+}
+
 // Commands go to the handler table; an unknown one gets RET 1001; every
 // request is logged, never with a password; notifications reach the client.
 TEST_F(SimRecorderTest, HandlersRequestLogAndNotifications) {

@@ -1,8 +1,11 @@
 // Makes the demo installation (tools/demo/DemoInstallation.h):
 //
-//   MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>]
+//   MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>[,<control>]]
 //                        [--start-window events|emap|playback] [folder]
 //
+// --ports sets the recorders' session, HTTP and event control ports; the
+// control port is two above the session port unless given (19877, 18080,
+// 19879 by default).
 // --start-window opens that window too at the start, over the main viewer
 // on the first monitor (the README's screenshots are made so).
 // The folder is $CADDOW_HOME when it is set, else $XDG_DATA_HOME/caddow or
@@ -10,6 +13,7 @@
 // 4 the folder is not empty, 1 not made, 2 a wrong command line. In every
 // case but 0 the folder is left as it was.
 #include "common/config/Module_DB_Access.h"
+#include "tools/demo/DemoContent.h"
 #include "tools/demo/DemoInstallation.h"
 
 #include <cstdio>
@@ -20,7 +24,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>]\n"
+                 "usage: MakeDemoInstallation [--clips camera|test] [--ports <session>,<http>[,<control>]]\n"
                  "                            [--start-window events|emap|playback] [folder]\n");
     return 2;
 }
@@ -28,11 +32,16 @@ int Usage() {
 bool ParsePorts(const std::string& text, demo::Options& options) {
     unsigned vtc = 0;
     unsigned http = 0;
+    unsigned control = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%u,%u%c", &vtc, &http, &end) != 2) return false;
+    const int read = std::sscanf(text.c_str(), "%u,%u,%u%c", &vtc, &http, &control, &end);
+    if (read != 2 && read != 3) return false;
     if (vtc == 0 || vtc > 65535 || http == 0 || http > 65535 || vtc == http) return false;
+    if (read == 3 && (control == 0 || control > 65535 || control == vtc || control == http)) return false;
     options.vtcPort = uint16_t(vtc);
     options.httpPort = uint16_t(http);
+    options.controlPort =
+        read == 3 ? uint16_t(control) : demo::ControlPortBeside(options.vtcPort, options.httpPort);
     return true;
 }
 

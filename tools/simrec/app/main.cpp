@@ -10,7 +10,7 @@
 //
 // Once a second it raises the events each recorder's "event_every" lines
 // give, and prints each PTZ command its recorders received ("<name> ptz
-// ..."); a recorder with "event_control" takes control lines on its own
+// move|goto|tour ..."); a recorder with "event_control" takes control lines on its own
 // loopback port (SimLiveEvents.h), and refusals go to the standard error.
 #include <pthread.h>
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         simrec::Family family;
         simrec::LiveEventSchedule schedule;
         std::unique_ptr<simrec::EventControl> control;
-        std::size_t movesPrinted = 0, goTosPrinted = 0;
+        std::size_t movesPrinted = 0, goTosPrinted = 0, toursPrinted = 0;
     };
     std::mutex outputMutex;  // the control threads print too
     const auto now = [] { return static_cast<int64_t>(std::time(nullptr)); };
@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
                 std::printf("%s ptz move %s\n", l.recorder->Name().c_str(), moves[l.movesPrinted].c_str());
             for (; l.goTosPrinted < goTos.size(); ++l.goTosPrinted)
                 std::printf("%s ptz goto %s\n", l.recorder->Name().c_str(), goTos[l.goTosPrinted].c_str());
+            const std::vector<std::string> tours = l.recorder->Ptz().Tours();
+            for (; l.toursPrinted < tours.size(); ++l.toursPrinted)
+                std::printf("%s ptz tour %s\n", l.recorder->Name().c_str(), tours[l.toursPrinted].c_str());
         }
         std::fflush(stdout);
     };

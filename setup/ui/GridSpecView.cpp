@@ -18,7 +18,7 @@ namespace {
 
 using Module_PublicFunction::TwipsToPixels;
 
-// Draws the cells as the spec says where the style would decide otherwise:
+// Draws the cells as the GridSpec says where the style would decide otherwise:
 // the picture at the left or in the middle of its cell, cells in the
 // window colour over an outside area of another colour, and no selection
 // when the grid shows none.

@@ -26,7 +26,7 @@ void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::Pictu
         if (!node.parent.empty()) {
             parent = items.value(QString::fromStdString(node.parent));
             if (parent == nullptr) {
-                // A spec edited by hand past TreeSpec::Add: the node is left out.
+                // A TreeSpec edited by hand past TreeSpec::Add: the node is left out.
                 Module_Log::LogError("TreeSpecView - DrawTree",
                                      "no parent " + node.parent + " for " + node.key);
                 continue;

@@ -42,6 +42,7 @@ namespace testsupport {
 
 // What a drag with the mouse came to.
 struct MouseDragOutcome {
+    bool pressed = false;                          // the press landed on the widget meant
     bool qtDrag = false;                           // a move started a Qt drag
     QPointer<QWidget> dropTarget;                  // the widget the drop went to; null when none took it
     Qt::DropAction action = Qt::IgnoreAction;      // the drop's answer; IgnoreAction when refused or none
@@ -204,17 +205,26 @@ private:
 
 }  // namespace mousedrag
 
-// Presses the left button at `fromAt` on `from` (the widget under that point
-// takes the press, as the window system gives it), moves the pointer in
-// steps of at most 4 pixels to `toAt` on `to` and releases it there.
+// Presses the left button at `fromAt` on `from`, moves the pointer in steps
+// of at most 4 pixels to `toAt` on `to` and releases it there. The widget
+// that the window shows at the press's point takes the press, as the
+// window system gives it; when that is not `from` or a widget inside it
+// (`from` hidden or covered), nothing is pressed and the outcome says so.
 inline MouseDragOutcome MouseDrag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt,
                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     using namespace mousedrag;
     MouseDragOutcome outcome;
-    QWidget* pressed = from->childAt(fromAt);
-    if (pressed == nullptr) pressed = from;
     const QPoint start = from->mapToGlobal(fromAt);
     const QPoint end = to->mapToGlobal(toAt);
+    QWidget* window = from->window();
+    QWidget* pressed = window->isVisible() ? window->childAt(window->mapFromGlobal(start)) : nullptr;
+    if (pressed == nullptr && window->isVisible() && window->rect().contains(window->mapFromGlobal(start)))
+        pressed = window;
+    if (pressed == nullptr || (pressed != from && !from->isAncestorOf(pressed))) {
+        outcome.path = "the press on " + Name(from) + " lands on " + Name(pressed);
+        return outcome;
+    }
+    outcome.pressed = true;
     outcome.path = Name(pressed);
     const std::vector<QPointer<QDrag>> before = DragsNow();
     QPointer<QWidget> grab = pressed;
@@ -251,12 +261,23 @@ inline MouseDragOutcome MouseDrag(QWidget* from, QPoint fromAt, QWidget* to, QPo
 inline ::testing::AssertionResult DropsWithMouse(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt,
                                                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const MouseDragOutcome outcome = MouseDrag(from, fromAt, to, toAt, modifiers);
+    if (!outcome.pressed) return ::testing::AssertionFailure() << outcome.path;
     if (!outcome.qtDrag) return ::testing::AssertionFailure() << "no drag started: " << outcome.path;
     QWidget* took = outcome.dropTarget.data();
     if (took == nullptr) return ::testing::AssertionFailure() << "the drop was refused: " << outcome.path;
     if (took != to && !to->isAncestorOf(took) && !took->isAncestorOf(to))
         return ::testing::AssertionFailure()
                << "dropped on " << mousedrag::Name(took) << ": " << outcome.path;
+    return ::testing::AssertionSuccess();
+}
+
+// The same drag on widgets that follow it by themselves: the widget pressed
+// keeps the pointer and acts on the release; it must start no Qt drag.
+inline ::testing::AssertionResult DragsByItself(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt,
+                                                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const MouseDragOutcome outcome = MouseDrag(from, fromAt, to, toAt, modifiers);
+    if (!outcome.pressed) return ::testing::AssertionFailure() << outcome.path;
+    if (outcome.qtDrag) return ::testing::AssertionFailure() << "a Qt drag started: " << outcome.path;
     return ::testing::AssertionSuccess();
 }
 

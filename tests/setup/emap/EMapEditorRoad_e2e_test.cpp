@@ -117,7 +117,7 @@ protected:
         const QPoint to = At(target);
         const testsupport::MouseDragOutcome drag =
             testsupport::MouseDrag(viewport, At(dragged), viewport, to);
-        EXPECT_TRUE(drag.qtDrag) << drag.path;
+        EXPECT_TRUE(drag.pressed && drag.qtDrag) << drag.path;
         EXPECT_EQ(drag.dropTarget, viewport) << drag.path;
         return drag.overAction;
     }

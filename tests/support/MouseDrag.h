@@ -4,7 +4,8 @@
 //
 // Until the button goes up the pointer belongs to the widget pressed (the
 // window system's grab): the moves, and the release of a drag the widget
-// makes by itself, go to it. A widget that starts a Qt drag (QDrag::exec)
+// makes by itself, go to it; the events go through the window, so Qt itself
+// picks the widget and keeps the grab. A widget that starts a Qt drag (QDrag::exec)
 // hands the pointer to the drag: on a desktop the drag's own loop carries
 // it over the windows and drops on the release. The offscreen platform the
 // tests run on has no pointer to follow; its QDrag::exec returns at once
@@ -14,7 +15,8 @@
 // to another widget), a move and a leave to the widget under the pointer
 // that takes drops, with the drag's data and actions; at the release the
 // drop when the last move was taken, else a leave. No widget sees that
-// release, as none does after a real drag. The source's exec has returned
+// release, as none does after a real drag (Qt lets go of the pressed widget
+// when a drag begins). The source's exec has returned
 // by the time the drop arrives: a source must not act on exec's answer.
 //
 // Everything runs on the UI thread, with no event loop of its own, so the
@@ -25,12 +27,14 @@
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -75,19 +79,44 @@ inline QWidget* DropTargetAt(QWidget* window, const QPoint& global) {
     return w->acceptDrops() ? w : nullptr;
 }
 
-inline std::vector<QPointer<QDrag>> DragsNow() {
-    std::vector<QPointer<QDrag>> drags;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (QDrag* d : top->findChildren<QDrag*>()) drags.emplace_back(d);
-    return drags;
-}
+// Catches the QDrag a widget makes while it lives and keeps it for its data
+// and actions until the drop: once exec has returned, Qt deletes the drag
+// at the event loop's next turn, which the window's mouse events run.
+class DragKeeper final : public QObject {
+public:
+    DragKeeper() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DragKeeper() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QObject>& d : kept_) delete d.data();
+    }
+    DragKeeper(const DragKeeper&) = delete;
+    DragKeeper& operator=(const DragKeeper&) = delete;
 
-// A QDrag that was not there before.
-inline QDrag* NewDrag(const std::vector<QPointer<QDrag>>& before) {
-    for (const QPointer<QDrag>& d : DragsNow())
-        if (std::find(before.begin(), before.end(), d) == before.end() && d->mimeData() != nullptr) return d;
-    return nullptr;
-}
+    // The drag made so far (with its data), or null.
+    QDrag* Made() const {
+        for (const QPointer<QObject>& o : added_)
+            if (auto* d = qobject_cast<QDrag*>(o.data()); d != nullptr && d->mimeData() != nullptr) return d;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A new child is not built yet when its parent hears of it; it is
+        // told a drag later.
+        if (e->type() == QEvent::ChildAdded) added_.emplace_back(static_cast<QChildEvent*>(e)->child());
+        if (e->type() != QEvent::DeferredDelete || qobject_cast<QDrag*>(watched) == nullptr) return false;
+        for (const QPointer<QObject>& o : added_)
+            if (o == watched) {
+                kept_.emplace_back(watched);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QObject>> added_;
+    std::vector<QPointer<QObject>> kept_;
+};
 
 template <class Event>
 bool Send(QWidget* to, Event& e) {
@@ -206,10 +235,11 @@ private:
 }  // namespace mousedrag
 
 // Presses the left button at `fromAt` on `from`, moves the pointer in steps
-// of at most 4 pixels to `toAt` on `to` and releases it there. The widget
-// that the window shows at the press's point takes the press, as the
-// window system gives it; when that is not `from` or a widget inside it
-// (`from` hidden or covered), nothing is pressed and the outcome says so.
+// of at most 4 pixels to `toAt` on `to` and releases it there. The mouse
+// events go to `from`'s window as the window system sends them, so Qt
+// itself gives the press to the widget under the pointer and keeps the
+// pointer with it. When that widget is not `from` or one inside it (`from`
+// hidden or covered), nothing is pressed and the outcome says so.
 inline MouseDragOutcome MouseDrag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt,
                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     using namespace mousedrag;
@@ -217,27 +247,28 @@ inline MouseDragOutcome MouseDrag(QWidget* from, QPoint fromAt, QWidget* to, QPo
     const QPoint start = from->mapToGlobal(fromAt);
     const QPoint end = to->mapToGlobal(toAt);
     QWidget* window = from->window();
-    QWidget* pressed = window->isVisible() ? window->childAt(window->mapFromGlobal(start)) : nullptr;
-    if (pressed == nullptr && window->isVisible() && window->rect().contains(window->mapFromGlobal(start)))
-        pressed = window;
+    QWindow* handle = window->windowHandle();
+    QWidget* pressed = nullptr;
+    if (handle != nullptr && window->isVisible() && window->rect().contains(window->mapFromGlobal(start))) {
+        pressed = window->childAt(window->mapFromGlobal(start));
+        if (pressed == nullptr) pressed = window;
+    }
     if (pressed == nullptr || (pressed != from && !from->isAncestorOf(pressed))) {
         outcome.path = "the press on " + Name(from) + " lands on " + Name(pressed);
         return outcome;
     }
     outcome.pressed = true;
     outcome.path = Name(pressed);
-    const std::vector<QPointer<QDrag>> before = DragsNow();
-    QPointer<QWidget> grab = pressed;
-    QTest::mousePress(pressed, Qt::LeftButton, modifiers, pressed->mapFromGlobal(start));
+    const auto local = [handle](const QPoint& global) { return handle->mapFromGlobal(global); };
+    const DragKeeper keeper;
+    QTest::mousePress(handle, Qt::LeftButton, modifiers, local(start));
 
     const QPoint way = end - start;
     const int steps = std::max(2, int(std::ceil(std::hypot(way.x(), way.y()) / 4.0)));
-    QDrag* drag = nullptr;
-    int step = 1;
-    for (; step <= steps && drag == nullptr && !grab.isNull(); ++step) {
+    for (int step = 1; step <= steps; ++step) {
         const QPoint at = start + way * step / steps;
-        QTest::mouseMove(grab.data(), grab->mapFromGlobal(at));
-        drag = NewDrag(before);
+        QTest::mouseMove(handle, local(at));
+        QDrag* drag = keeper.Made();
         if (drag == nullptr) continue;
         outcome.qtDrag = true;
         outcome.path += " (drag)";
@@ -246,13 +277,11 @@ inline MouseDragOutcome MouseDrag(QWidget* from, QPoint fromAt, QWidget* to, QPo
         carrier.MoveTo(at, to, from);
         for (++step; step <= steps; ++step) carrier.MoveTo(start + way * step / steps, to, from);
         carrier.Release(end);
-        // The drag took the release: the button is up without a widget
-        // seeing it (as QTest's own release marks it).
-        QTestPrivate::qtestMouseButtons.setFlag(Qt::LeftButton, false);
-        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        return outcome;
+        break;
     }
-    if (!grab.isNull()) QTest::mouseRelease(grab.data(), Qt::LeftButton, modifiers, grab->mapFromGlobal(end));
+    // After a drag no widget takes it: Qt let go of the pressed widget
+    // when the drag began.
+    QTest::mouseRelease(handle, Qt::LeftButton, modifiers, local(end));
     return outcome;
 }
 

@@ -2,13 +2,13 @@
 // the left button pressed on a widget, the pointer moved in small steps to a
 // point on another (or the same) widget and the button released there.
 //
-// Until the button goes up the pointer belongs to the widget pressed (the
-// window system's grab): the moves, and the release of a drag the widget
-// makes by itself, go to it; the events go through the window, so Qt itself
-// picks the widget and keeps the grab. A widget that starts a Qt drag (QDrag::exec)
-// hands the pointer to the drag: on a desktop the drag's own loop carries
-// it over the windows and drops on the release. The offscreen platform the
-// tests run on has no pointer to follow; its QDrag::exec returns at once
+// The mouse events go through the window, as the window system sends them,
+// so Qt itself picks the widget under the pointer and keeps the pointer with
+// it until the release: a widget that follows a drag by itself gets the
+// moves and the release. A widget that starts a Qt drag (QDrag::exec) hands
+// the pointer to the drag: on a desktop the drag's own loop carries it over
+// the windows and drops on the release. The offscreen platform the tests
+// run on has no pointer to follow; its QDrag::exec returns at once
 // (IgnoreAction) and runs no loop. So once a move has started a QDrag, this
 // plays the window system's part with the drag the source made, as Qt's own
 // windows pass it on: at each further step an enter (when the pointer comes
@@ -16,11 +16,12 @@
 // that takes drops, with the drag's data and actions; at the release the
 // drop when the last move was taken, else a leave. No widget sees that
 // release, as none does after a real drag (Qt lets go of the pressed widget
-// when a drag begins). The source's exec has returned
-// by the time the drop arrives: a source must not act on exec's answer.
+// when a drag begins). The source's exec has returned by the time the drop
+// arrives: a source must not act on exec's answer.
 //
-// Everything runs on the UI thread, with no event loop of its own, so the
-// tests may run side by side.
+// Everything runs on the UI thread; each mouse event lets the event loop
+// run once, as QTest's window events do, and nothing waits, so the tests
+// may run side by side.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -224,6 +224,11 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     EXPECT_EQ(g_VideoWallInfo[2].Channel[0], 10);
     EXPECT_EQ(console->Pic_Merge(2)->text(), "NVR :1 CH:11");
     EXPECT_EQ(g_VideoWallTileState[2].lChannel[0], 10);
+    // And the merged cell dragged onto the tree: it is emptied.
+    QLabel* merged = console->Pic_Merge(2);
+    ASSERT_TRUE(testsupport::DropsWithMouse(merged, merged->rect().center(), tree->viewport(), QPoint(5, 5)));
+    EXPECT_EQ(g_VideoWallInfo[2].Channel[0], -1);
+    EXPECT_EQ(merged->text(), "1");
 
     // Two cells of wall 1 exchanged.
     QTableWidget* first = console->Grid_VideoWall(0);

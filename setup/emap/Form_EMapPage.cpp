@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -49,7 +51,14 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        // A press on a node's expand arrow only opens or closes it: the
+        // tree keeps its highlight, so the page keeps its node.
+        const bool arrow = OnExpandArrow(e->position().toPoint());
         QTreeWidget::mousePressEvent(e);
+        if (arrow) {
+            pressed_ = false;
+            return;
+        }
         const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
         pressed_ = logic_.TreeView_Emap_MouseDown(button, KeyAt(e->position().toPoint()));
     }
@@ -92,6 +101,20 @@ protected:
     }
 
 private:
+    // Where the tree draws a node's expand arrow, as it finds it itself:
+    // the indentation step left of the node, on a node with children.
+    bool OnExpandArrow(const QPoint& at) const {
+        const QTreeWidgetItem* item = itemAt(at);
+        if (item == nullptr || item->childCount() == 0) return false;
+        if (item->parent() == nullptr && !rootIsDecorated()) return false;
+        const QRect row = visualItemRect(item);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = isRightToLeft()
+                          ? QRect(row.right() + 1, row.top(), indentation(), row.height())
+                          : QRect(row.left() - indentation(), row.top(), indentation(), row.height());
+        return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, this).contains(at);
+    }
     std::string KeyAt(const QPoint& at) const {
         const QTreeWidgetItem* item = itemAt(at);
         return item ? TreeSpecView::ItemKey(item) : std::string();

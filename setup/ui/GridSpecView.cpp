@@ -18,7 +18,7 @@ namespace {
 
 using Module_PublicFunction::TwipsToPixels;
 
-// Draws the cells as the spec says where the style would decide otherwise:
+// Draws the cells as the GridSpec says where the style would decide otherwise:
 // the picture at the left or in the middle of its cell, cells in the
 // window colour over an outside area of another colour, and no selection
 // when the grid shows none.
@@ -235,7 +235,8 @@ void DrawGrid(QTableWidget* grid, const GridSpec& spec, const PictureSource& pic
             if (cell.text.empty() && !cell.fore.IsSet() && !cell.back.IsSet() && !cell.picture.IsSet())
                 continue;
             auto* item = new QTableWidgetItem(QString::fromStdString(cell.text));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            // Draggable as the empty cells are: whether the grid drags is its own setting.
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
             item->setTextAlignment(ToAlignment(spec.columns[c].align));
             if (cell.fore.IsSet()) item->setForeground(ToColor(cell.fore, system));
             if (cell.back.IsSet()) item->setBackground(ToColor(cell.back, system));

@@ -22,7 +22,7 @@ using PictureSource = std::function<QPixmap(int16_t number)>;
 // Set on a cell that has a picture: true when it is centred.
 inline constexpr int kPictureCentredRole = Qt::UserRole + 1;
 
-// An empty spec with the outer size of grid, as a painter starts from it.
+// An empty GridSpec with the outer size of grid, as a painter starts from it.
 GridSpec NewSpec(const QWidget* grid);
 
 // The twips window that measures texts as grid draws them: the header's

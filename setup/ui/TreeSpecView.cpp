@@ -26,7 +26,7 @@ void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::Pictu
         if (!node.parent.empty()) {
             parent = items.value(QString::fromStdString(node.parent));
             if (parent == nullptr) {
-                // A spec edited by hand past TreeSpec::Add: the node is left out.
+                // A TreeSpec edited by hand past TreeSpec::Add: the node is left out.
                 Module_Log::LogError("TreeSpecView - DrawTree",
                                      "no parent " + node.parent + " for " + node.key);
                 continue;
@@ -40,7 +40,9 @@ void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::Pictu
         item->setText(0, QString::fromStdString(node.text));
         item->setData(0, kKeyRole, key);
         item->setData(0, kOrderRole, static_cast<int>(items.size()));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+        // A view starts a drag only from nodes that may be dragged; whether
+        // it drags at all is the view's own setting.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                        (spec.checkBoxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
         if (spec.checkBoxes) item->setCheckState(0, node.checked ? Qt::Checked : Qt::Unchecked);
         if (node.picture != 0) {

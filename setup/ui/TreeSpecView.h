@@ -1,5 +1,5 @@
 // Draws a TreeSpec into a tree widget and reads it back: the pages find a
-// clicked node by its key and take its check mark back into their spec.
+// clicked node by its key and take its check mark back into their TreeSpec.
 #pragma once
 
 #include "setup/grid/TreeSpec.h"
@@ -13,13 +13,13 @@ class QTreeWidgetItem;
 namespace TreeSpecView {
 
 // Each item carries its node's key, its picture's number and its place in
-// the spec's order.
+// the TreeSpec's order.
 inline constexpr int kKeyRole = Qt::UserRole;
 inline constexpr int kPictureRole = Qt::UserRole + 1;
 inline constexpr int kOrderRole = Qt::UserRole + 2;
 
 // Rebuilds tree from nothing as spec says, with drawing switched off
-// meanwhile: one column without a header, the nodes in the spec's order.
+// meanwhile: one column without a header, the nodes in the TreeSpec's order.
 void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::PictureSource& pictures = {});
 
 // The tree as it stands (check marks and expansion as the user left them),

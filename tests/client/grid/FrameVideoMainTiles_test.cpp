@@ -16,6 +16,7 @@
 #include "display/PellionCtrl.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/grid/GridFixture.h"
+#include "tests/support/MouseDrag.h"
 
 namespace gridtest {
 namespace {
@@ -106,12 +107,12 @@ TEST_F(WidgetTilesTest, IconsShowTheirPicturesAndTakeClicks) {
     EXPECT_EQ(widget.ToolIcon(1, kIconPTZ)->toolTip(), "PTZ Control");
 }
 
-// Our drag data swaps tiles or puts a tree node's channel in; foreign data
-// is refused at the door.
+// A tile dragged with the mouse onto another swaps the two; a tree node's
+// channel goes in; foreign data is refused at the door.
 TEST_F(WidgetTilesTest, DropsOfOurDataAndOfForeignData) {
-    auto* tile = new QMimeData;
-    tile->setData(kTileDragFormat, "3");
-    EXPECT_TRUE(Drop(0, tile));
+    QWidget* from = widget.Video(3);
+    QWidget* onto = widget.Video(0);
+    ASSERT_TRUE(testsupport::DropsWithMouse(from, from->rect().center(), onto, onto->rect().center()));
     EXPECT_EQ(widget.Video(0)->lCurrentChannel(), 3);
     EXPECT_EQ(widget.Video(3)->lCurrentChannel(), 0);
 
@@ -126,7 +127,6 @@ TEST_F(WidgetTilesTest, DropsOfOurDataAndOfForeignData) {
     EXPECT_FALSE(Drop(2, text));
     EXPECT_EQ(widget.Video(2)->lCurrentChannel(), 2);
     EXPECT_TRUE(logs.empty());
-    delete tile;
     delete node;
     delete text;
 }

@@ -16,6 +16,7 @@
 #include "display/PellionCtrl.h"
 #include "streaming/FakeDravik.h"
 #include "tests/client/viewer/ViewerFakes.h"
+#include "tests/support/MouseDrag.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 
@@ -383,6 +386,46 @@ TEST_F(FormTest, WhileLoadedTheTilesReachThePtzPanelTheLensModesAndTheManualReco
     EXPECT_FALSE(h.timerManualRec || h.showPtzPage || h.setLensModes || h.SetJoystick ||
                  h.showSnapshotViewer || h.endTreeDrag);
     EXPECT_TRUE(h.fishEyeLensModes);  // the grid's own
+}
+
+// The device tree and the tiles with the mouse, as the operator drags: a
+// channel from the tree onto a tile shows there, a tile dragged onto
+// another swaps the two (the tiles' presses go through the PTZ pad, which
+// starts the drag), and a tile dragged onto the tree is emptied.
+TEST_F(FormTest, ChannelsDraggedFromTheTreeOntoTilesBetweenTilesAndBackOntoTheTree) {
+    AddRecorder(0, 8, {{0}, {1}, {2}, {3}, {4}});
+    g_UserGroup.assign(1, UserGroupItem{});
+    Form_MainViewer& w = Load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    FrameVideoMain& video = *w.VideoMain();
+    const auto tile = [&](int i) { return video.Video(i); };
+    const auto centre = [](QWidget* on) { return on->rect().center(); };
+    ASSERT_EQ(tile(0)->lCurrentChannel(), 0);
+    ASSERT_EQ(tile(1)->lCurrentChannel(), 1);
+
+    // The TREE tab shows the tree.
+    QTest::mouseClick(w.lbTabSelect(1), Qt::LeftButton);
+    QTreeWidget* tree = w.TreeDeviceList();
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == "CH0004") node = *it;
+    ASSERT_NE(node, nullptr);
+    node->parent()->setExpanded(true);  // the recorder opened
+    tree->scrollToItem(node);
+    ASSERT_TRUE(testsupport::DropsWithMouse(tree->viewport(), tree->visualItemRect(node).center(), tile(2),
+                                            centre(tile(2))));
+    EXPECT_EQ(tile(2)->lCurrentChannel(), 4);
+
+    ASSERT_TRUE(testsupport::DropsWithMouse(tile(0), centre(tile(0)), tile(1), centre(tile(1))));
+    EXPECT_EQ(tile(0)->lCurrentChannel(), 1);
+    EXPECT_EQ(tile(1)->lCurrentChannel(), 0);
+
+    ASSERT_TRUE(testsupport::DropsWithMouse(tile(1), centre(tile(1)), tree->viewport(),
+                                            tree->viewport()->rect().center()));
+    EXPECT_EQ(tile(1)->lCurrentChannel(), -1);
+    EXPECT_EQ(tile(0)->lCurrentChannel(), 1);
 }
 
 TEST_F(FormTest, TheWindowIsBuiltAnewAtEachLoadOverTheSameState) {

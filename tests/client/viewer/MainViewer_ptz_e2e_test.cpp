@@ -6,11 +6,14 @@
 // preset, and a tile drag during a patrol stops it.
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
+#include "client/grid/FrameVideoMain.h"
 #include "client/grid/LiveTiles.h"
 #include "common/command/SessionTable.h"
 #include "common/runtime/AppGlobals.h"
 #include "tests/client/viewer/ViewerEndToEnd.h"
+#include "tests/support/MouseDrag.h"
 #include "tools/simrec/SimPtz.h"
 
 using namespace std::chrono_literals;
@@ -91,8 +94,12 @@ TEST_F(PtzEndToEnd, VornPresetsGoToPatrolAndTheDragStop) {
     ASSERT_TRUE(Until([&] { return vorn->Ptz().Position(1).preset == "3 Stairs"; }));
     EXPECT_GE(std::chrono::steady_clock::now() - before, 4s);
 
-    // A tile drag releases the panel and stops the patrol.
-    model.Tiles().GetHooks().closePtz();
+    // A tile dragged with the mouse releases the panel and stops the patrol.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* from = form->VideoMain()->Video(3);
+    QWidget* onto = form->VideoMain()->Video(2);
+    ASSERT_TRUE(testsupport::DropsWithMouse(from, from->rect().center(), onto, onto->rect().center()));
     EXPECT_EQ(form->CmbPtz_Zelm()->currentIndex(), -1);
     EXPECT_EQ(form->CmbPtz_CH()->count(), 4);
     ASSERT_TRUE(Until([&] { return vorn->Ptz().Channel(1).patrolState == 0; }));

@@ -145,10 +145,8 @@ TEST(ConsoleEventsEndToEnd, ARecorderEventIsListedWithItsTimeAndAWaitingObjectLo
     ASSERT_NE(cells->item(0, 0), nullptr);
     EXPECT_TRUE(console->imgMap()->pixmap().isNull());
     const QPoint motionRow = live->visualItemRect(live->item(1, 1)).center();
-    QTest::mousePress(live->viewport(), Qt::LeftButton, {}, motionRow);
-    QTest::mouseRelease(live->viewport(), Qt::LeftButton, {}, motionRow);
-    walltest::DragOntoConsole(cells->viewport(), walltest::WallCellCentre(cells, 0, 0),
-                              wall::kEventRowDragFormat, "2");
+    ASSERT_TRUE(testsupport::DropsWithMouse(live->viewport(), motionRow, cells->viewport(),
+                                            walltest::WallCellCentre(cells, 0, 0)));
     EXPECT_EQ(cells->item(0, 0)->text().toStdString(), "NVR :1 CH:3");
     EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 2);
     QLabel* map = console->imgMap();

@@ -24,6 +24,7 @@
 #include "streaming/FakeDravik.h"
 #include "tests/client/fullscreen/FullScreenFixture.h"
 #include "tests/client/grid/GridFixture.h"
+#include "tests/client/wall/ConsoleDrag.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/support/TempAppPath.h"
 #include "tests/support/VirtualScreens.h"
@@ -33,11 +34,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -190,22 +189,6 @@ TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A drag of `format` data moving over `on` to `at` and dropped there.
-void DropConsoleData(QWidget* on, QPoint at, const char* format, const std::string& bytes) {
-    QMimeData data;
-    data.setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(on, &drop);
-}
-
-QPoint ConsoleCellCentre(QTableWidget* grid, int r, int c) {
-    return grid->visualItemRect(grid->item(r, c)).center();
-}
-
 TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     if (!screens.Current()) {
         EXPECT_TRUE(screens.RunThisTestOnThem());
@@ -228,23 +211,28 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
 
     // A recorder onto wall 2 (split 4): split 9 of its first nine, in the window too.
     QTableWidget* second = console->Grid_VideoWall(1);
-    DropConsoleData(second->viewport(), ConsoleCellCentre(second, 1, 1), livegrid::kTreeDragFormat, "S0000");
+    QTreeWidgetItem* recorder = tree->topLevelItem(0)->child(0);
+    ASSERT_TRUE(
+        walltest::DragNode(tree, recorder, second->viewport(), walltest::WallCellCentre(second, 1, 1)));
     EXPECT_EQ(g_VideoWallInfo[1].iSplit, 9);
     EXPECT_EQ(wallWindow(1)->Logic().SplitTmp(), 9);
     ASSERT_EQ(second->rowCount(), 3);
     EXPECT_EQ(GridTexts(second)[8], "NVR :1 CH:9");
 
     // A channel from the tree onto wall 3's merged cell: its pane is queued.
-    DropConsoleData(console->Pic_Merge(2), QPoint(5, 5), livegrid::kTreeDragFormat, "CH0010");
+    ASSERT_TRUE(walltest::DragNode(tree, recorder->child(10), console->Pic_Merge(2), QPoint(5, 5)));
     EXPECT_EQ(g_VideoWallInfo[2].Channel[0], 10);
     EXPECT_EQ(console->Pic_Merge(2)->text(), "NVR :1 CH:11");
     EXPECT_EQ(g_VideoWallTileState[2].lChannel[0], 10);
+    // And the merged cell dragged onto the tree: it is emptied.
+    QLabel* merged = console->Pic_Merge(2);
+    ASSERT_TRUE(testsupport::DropsWithMouse(merged, merged->rect().center(), tree->viewport(), QPoint(5, 5)));
+    EXPECT_EQ(g_VideoWallInfo[2].Channel[0], -1);
+    EXPECT_EQ(merged->text(), "1");
 
     // Two cells of wall 1 exchanged.
     QTableWidget* first = console->Grid_VideoWall(0);
-    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
-    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 0));
-    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 1), wall::kCellDragFormat, "0");
+    ASSERT_TRUE(walltest::DragCell(first, 0, 0, first->viewport(), walltest::WallCellCentre(first, 0, 1)));
     EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 1);
     EXPECT_EQ(g_VideoWallInfo[0].Channel[1], 0);
     EXPECT_EQ(GridTexts(first)[0], "NVR :1 CH:2");
@@ -253,18 +241,17 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     EXPECT_EQ(g_VideoWallTileState[0].lChannel[1], 0);
 
     // Data that is not ours changes nothing.
-    DropConsoleData(first->viewport(), ConsoleCellCentre(first, 0, 2), "text/plain", "CH0005");
+    walltest::DragOntoConsole(first->viewport(), walltest::WallCellCentre(first, 0, 2), "text/plain",
+                              "CH0005");
     EXPECT_EQ(g_VideoWallInfo[0].Channel[2], 2);
 
-    // The cell the press selected, dropped on the tree, is emptied.
-    QTest::mousePress(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
-    QTest::mouseRelease(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 0, 2));
-    DropConsoleData(tree->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
+    // A cell dragged onto the tree is emptied.
+    ASSERT_TRUE(walltest::DragCell(first, 0, 2, tree->viewport(), QPoint(5, 5)));
     EXPECT_EQ(g_VideoWallInfo[0].Channel[2], -1);
     EXPECT_EQ(GridTexts(first)[2], "3");
 
     // A double click shows that cell's neighbour alone; split 9 from the selector keeps it.
-    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(first, 1, 0));
+    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, walltest::WallCellCentre(first, 1, 0));
     EXPECT_EQ(g_VideoWallInfo[0].iSplit, 1);
     EXPECT_EQ(g_VideoWallInfo[0].Channel[0], 3);
     EXPECT_EQ(wallWindow(0)->Logic().SplitTmp(), 1);
@@ -307,8 +294,8 @@ TEST_F(ConsoleFormTest, ACellsPtzCameraGoesToTheProgramsJoystick) {
     dravik.ClearCalls();
 
     QTableWidget* second = console->Grid_VideoWall(1);
-    QTest::mousePress(second->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(second, 0, 0));
-    QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, ConsoleCellCentre(second, 0, 0));
+    QTest::mousePress(second->viewport(), Qt::LeftButton, {}, walltest::WallCellCentre(second, 0, 0));
+    QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, walltest::WallCellCentre(second, 0, 0));
     EXPECT_TRUE(console->PtzPanel().Frame_PTZ()->isEnabled());
     EXPECT_EQ(dravik.PTZChannel(), 0);
     // The press picks the wall after it took the channel: the lens chosen

@@ -36,9 +36,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDropEvent>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -244,7 +242,9 @@ bool WallPaneLive(Form_VideoWall& w, int i, int channel, const std::array<uint8_
            startuptest::InColour(tile, colour);
 }
 
-using walltest::DragOntoConsole;
+using walltest::ConsoleNode;
+using walltest::DragCell;
+using walltest::DragNode;
 using walltest::WallCellCentre;
 
 TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWallKeepsTheNewList) {
@@ -277,7 +277,8 @@ TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWall
 
     // Recorder 2 from the tree onto wall 1: split 4 of its four channels, live.
     QTableWidget* grid = console->Grid_VideoWall(0);
-    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 0), livegrid::kTreeDragFormat, "S0001");
+    QTreeWidget* tree = console->TreeDeviceList();
+    ASSERT_TRUE(DragNode(tree, ConsoleNode(tree, "S0001"), grid->viewport(), WallCellCentre(grid, 0, 0)));
     EXPECT_EQ(first.Logic().SplitTmp(), 4);
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "NVR :2 CH:4");
@@ -303,17 +304,13 @@ TEST(VideoWallEndToEnd, ARecorderDroppedOnAWallFromTheConsoleShowsLiveAndTheWall
     EXPECT_GE(opened, kYardChannels);
 
     // Cells 1 and 2 exchanged: the panes swap their streams, on the sessions they had.
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 0, 0));
-    DragOntoConsole(grid->viewport(), WallCellCentre(grid, 0, 1), wall::kCellDragFormat, "0");
+    ASSERT_TRUE(DragCell(grid, 0, 0, grid->viewport(), WallCellCentre(grid, 0, 1)));
     EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, 3}); }, 5s));
     EXPECT_EQ(streams(), opened);
 
     // Cell 4 dragged onto the tree: its pane is emptied.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, WallCellCentre(grid, 1, 1));
-    DragOntoConsole(console->TreeDeviceList()->viewport(), QPoint(5, 5), wall::kCellDragFormat, "0");
+    ASSERT_TRUE(DragCell(grid, 1, 1, tree->viewport(), QPoint(5, 5)));
     EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "4");
     EXPECT_TRUE(WaitFor([&] { return shows({1, 0, 2, -1}); }, 5s));
 

@@ -19,7 +19,6 @@
 #include "devicecmd/CgiEngine.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupHost.h"
-#include "setup/ui/TreeSpecView.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tools/simrec/SimRecorder.h"
 
@@ -27,9 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDropEvent>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -43,7 +40,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using detecttest::Boxes;
-using detecttest::Drop;
+using detecttest::DragNode;
+using detecttest::DragRow;
 using setupwindowtest::WaitFor;
 
 constexpr const char* kSecret = "motion-Secret";
@@ -121,11 +119,7 @@ protected:
         return WaitFor([&] { return Box(text) == nullptr; }, 5s);
     }
     void DropChannel(const char* node, int rec, int ch) {
-        QTreeWidget* tree = page->TreeZelmList_fm5();
-        QTreeWidgetItem* item = TreeSpecView::FindItem(tree, node);
-        ASSERT_NE(item, nullptr) << node;
-        tree->setCurrentItem(item);
-        Drop(page->Grid_Cam_MD_List(), Form_DetectionPage::DragData(tree));
+        ASSERT_TRUE(DragNode(page->TreeZelmList_fm5(), node, page->Grid_Cam_MD_List()));
         ASSERT_TRUE(WaitFor(
             [&] {
                 return g_ZelmInfoEdit[static_cast<size_t>(rec)].bCamMDListed[static_cast<size_t>(ch)] != 0;
@@ -223,11 +217,12 @@ TEST_F(CameraMotionEndToEnd, DroppedChannelsAreSubmittedToBothRecorders) {
     failing.setAnswer = simrec::SetAnswer::Error;
     plain->Detection().Set(failing);
     const std::size_t setsBefore = plain->Detection().Sets().size();
+    int taken = -1;
     for (int r = 0; r < list->rowCount(); ++r)
         if (list->item(r, 0) && list->item(r, 0)->text().trimmed() == "1" && list->item(r, 1) &&
             list->item(r, 1)->text().trimmed() == "2")
-            list->setCurrentCell(r, 1);
-    Drop(page->TreeZelmList_fm5(), Form_DetectionPage::DragData(list));
+            taken = r;
+    ASSERT_TRUE(DragRow(list, taken, 1, page->TreeZelmList_fm5()));
     ASSERT_TRUE(submit->isEnabled());
     submit->click();
     ASSERT_TRUE(Close(QStringLiteral("Zelm:1.Lobby Sending CGI failed !"), 60s)) << Boxes();

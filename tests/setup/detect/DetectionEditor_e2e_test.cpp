@@ -12,6 +12,7 @@
 // rectangles and line.
 #include "setup/detect/Form_DetectionEditor.h"
 #include "setup/detect/Form_DetectionPage.h"
+#include "tests/setup/detect/DetectionDrops.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
 #include "common/config/Module_DB_Access_Detect.h"
@@ -24,7 +25,6 @@
 #include "display/RegionText.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupHost.h"
-#include "setup/ui/TreeSpecView.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tools/simrec/SimRecorder.h"
 #include "tools/testclips/TestClip.h"
@@ -34,14 +34,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDropEvent>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +47,7 @@
 namespace editore2e {
 
 using namespace std::chrono_literals;
+using detecttest::Boxes;
 using setupwindowtest::WaitFor;
 
 constexpr const char* kEditorSecret = "editor-Secret";
@@ -101,15 +98,6 @@ protected:
         recorder.reset();
         ConfigDbTest::TearDown();
     }
-    static void DropOnto(QAbstractItemView* onto, QMimeData* data) {
-        ASSERT_NE(data, nullptr);
-        const QPoint at = onto->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &enter);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(onto->viewport(), &drop);
-        delete data;
-    }
     static int ListRow(QTableWidget* grid, const QString& rec, const QString& ch) {
         const auto cell = [grid](int r, int c) {
             return grid->item(r, c) ? grid->item(r, c)->text().trimmed() : QString();
@@ -117,13 +105,6 @@ protected:
         for (int r = 0; r < grid->rowCount(); ++r)
             if (cell(r, 1) == rec && cell(r, 2) == ch) return r;
         return -1;
-    }
-    static std::string Boxes() {
-        std::string out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                out += box->text().toStdString() + "\n";
-        return out;
     }
     static void DragOn(QWidget* w, QPoint from, QPoint to) {
         QTest::mousePress(w, Qt::LeftButton, {}, from);
@@ -153,12 +134,9 @@ TEST_F(DetectionEditorEndToEnd, CellsRectanglesAndALineDrawnOnTheLiveChannelReac
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !page->Scope().Busy(); }, 10s));
 
-    QTreeWidget* tree = page->TreeZelmList_fm5();
-    QTreeWidgetItem* node = TreeSpecView::FindItem(tree, "C1-1");
-    ASSERT_NE(node, nullptr);
-    tree->setCurrentItem(node);
+    // The channel dragged with the mouse from the tree onto the list.
     QTableWidget* list = page->Grid_MDList();
-    DropOnto(list, Form_DetectionPage::DragData(tree));
+    ASSERT_TRUE(detecttest::DragNode(page->TreeZelmList_fm5(), "C1-1", list));
     ASSERT_TRUE(WaitFor([&] { return ListRow(list, "1", "1") >= 0 && !page->Scope().Busy(); }, 10s));
     ASSERT_EQ(recorder->Detection().Sets().size(), 1u);
 

@@ -21,16 +21,13 @@
 #include "devicecmd/CgiEngine.h"
 #include "setup/shell/Form_Initial.h"
 #include "setup/ui/SetupHost.h"
-#include "setup/ui/TreeSpecView.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tools/simrec/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -41,7 +38,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using detecttest::Boxes;
-using detecttest::Drop;
+using detecttest::DragNode;
+using detecttest::DragRow;
 using setupwindowtest::WaitFor;
 
 constexpr const char* kSecret = "detect-Secret";
@@ -173,11 +171,8 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
 
     // Channel 2 from the tree onto the motion enable list.
     QTreeWidget* tree = page->TreeZelmList_fm5();
-    QTreeWidgetItem* node = TreeSpecView::FindItem(tree, "C1-2");
-    ASSERT_NE(node, nullptr);
-    tree->setCurrentItem(node);
     QTableWidget* list = page->Grid_MDList();
-    Drop(list, Form_DetectionPage::DragData(tree));
+    ASSERT_TRUE(DragNode(tree, "C1-2", list));
     ASSERT_TRUE(WaitFor([&] { return RowOf(list, 1, "1", "2") >= 0; }, 10s));
     EXPECT_EQ(CustomEvent(2), "1");
     const auto sets = recorder->Detection().Sets();
@@ -216,8 +211,7 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
 
     // And back onto the tree, once the page takes input again.
     ASSERT_TRUE(WaitFor([&] { return !page->Scope().Busy(); }, 10s));
-    list->setCurrentCell(row, 1);
-    Drop(tree, Form_DetectionPage::DragData(list));
+    ASSERT_TRUE(DragRow(list, row, 1, tree));
     ASSERT_TRUE(WaitFor([&] { return CustomEvent(2) == "0"; }, 10s));
     ASSERT_TRUE(WaitFor([&] { return RowOf(list, 1, "1", "2") < 0; }, 5s));
     EXPECT_FALSE(g_ZelmInfoEdit[0].bEventSet[1]);
@@ -233,8 +227,7 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
             return e >= 0 && g_MyVornControl[static_cast<size_t>(e)].iServiceStatus == 9;
         },
         20s));
-    tree->setCurrentItem(TreeSpecView::FindItem(tree, "C2-1"));
-    Drop(list, Form_DetectionPage::DragData(tree));
+    ASSERT_TRUE(DragNode(tree, "C2-1", list));
     ASSERT_TRUE(WaitFor([&] { return RowOf(list, 1, "2", "1") >= 0; }, 30s)) << Boxes();
     ASSERT_EQ(vorn->Detection().ActionSets().size(), 1u);
     const std::string on = vorn->Detection().ActionSets()[0];
@@ -248,8 +241,7 @@ TEST_F(DetectionPageEndToEnd, StatusIsReadAndADraggedChannelSwitchesTheRecorders
     EXPECT_EQ(vorn->Detection().Reloads(), std::vector<long long>{5});
     // Dragged back: the list again, its custom-event action off.
     ASSERT_TRUE(WaitFor([&] { return !page->Scope().Busy(); }, 10s));
-    list->setCurrentCell(RowOf(list, 1, "2", "1"), 1);
-    Drop(tree, Form_DetectionPage::DragData(list));
+    ASSERT_TRUE(DragRow(list, RowOf(list, 1, "2", "1"), 1, tree));
     ASSERT_TRUE(WaitFor([&] { return vorn->Detection().ActionSets().size() == 2; }, 10s));
     const std::string off = vorn->Detection().ActionSets()[1];
     EXPECT_NE(off.find("CH=\"1\" Event=\"3002\" ActionGroup =\"1\" TriggerID =\"0\" Enable = \"0\""),

@@ -12,6 +12,7 @@
 #include "setup/ui/TreeSpecView.h"
 #include "tests/setup/event/EventWindowTest.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
+#include "tests/support/MouseDrag.h"
 #include "tests/support/TempAppPath.h"
 
 #include "common/config/Module_DB_Access.h"
@@ -26,13 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDropEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
-#include <QStyleHints>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -113,25 +110,16 @@ protected:
     void Click(const std::string& key) {
         QTest::mouseClick(Page().TreeView_Emap()->viewport(), Qt::LeftButton, {}, At(key));
     }
-    // A press on `dragged`, then the tree's drag-over and drop events on
-    // `target`, as the drag delivers them; → the drop action the drag-over
-    // answered (Move: taken, Copy: refused).
+    // `dragged` dragged with the mouse onto `target`; → the action the
+    // drag-over answered (Move: taken, Copy: refused, the drop bouncing).
     Qt::DropAction Drag(const std::string& dragged, const std::string& target) {
         QWidget* viewport = Page().TreeView_Emap()->viewport();
-        // Apart enough from the last press to be no double click.
-        QTest::mousePress(viewport, Qt::LeftButton, {}, At(dragged),
-                          QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, At(dragged));
-        std::unique_ptr<QMimeData> data(Form_EMapPage::DragData(Page().TreeView_Emap()));
-        const QPoint at = At(target);
-        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent over(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(viewport, &over);
-        QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        drop.setDropAction(over.dropAction());
-        QCoreApplication::sendEvent(viewport, &drop);
-        return over.dropAction();
+        const QPoint to = At(target);
+        const testsupport::MouseDragOutcome drag =
+            testsupport::MouseDrag(viewport, At(dragged), viewport, to);
+        EXPECT_TRUE(drag.pressed && drag.qtDrag) << drag.path;
+        EXPECT_EQ(drag.dropTarget, viewport) << drag.path;
+        return drag.overAction;
     }
     void Button(const std::string& name, int index) {
         QLineEdit* box = Page().Text_EmapGroupName();
@@ -167,6 +155,37 @@ protected:
     std::unique_ptr<simrec::SimRecorder> recorder;
     std::unique_ptr<SetupStart> start;
 };
+
+// A press on a node's expand arrow only closes or opens the node: the page
+// keeps the node it works on, in the group panel as in the tree's highlight.
+TEST_F(EMapEditorRoad, APressOnAnExpandArrowOnlyClosesOrOpensTheNode) {
+    start = std::make_unique<SetupStart>();
+    ASSERT_TRUE(setupwindowtest::StartAndLogIn(*start, "alice", "Gate-42"));
+    start->window().OpenPage(EMapEditorLogic::kPage);
+    QTreeWidget* tree = Page().TreeView_Emap();
+    Click("MainMap");
+    const QString panel = Page().Text_EmapName()->text();
+    QTreeWidgetItem* recorderMap = TreeSpecView::FindItem(tree, "S1");
+    ASSERT_NE(recorderMap, nullptr);
+    ASSERT_TRUE(recorderMap->isExpanded());
+    const QRect row = tree->visualItemRect(recorderMap);
+    const QPoint arrow(row.left() - tree->indentation() / 2, row.center().y());
+    for (const bool expanded : {false, true}) {
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, arrow);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, arrow);
+        ASSERT_EQ(recorderMap->isExpanded(), expanded) << "the press is on the arrow";
+        ASSERT_TRUE(Page().logic().nodCurrentMap().has_value());
+        EXPECT_EQ(Page().logic().nodCurrentMap()->key, "MainMap");
+        EXPECT_EQ(Page().Text_EmapName()->text(), panel);
+        EXPECT_EQ(TreeSpecView::ItemKey(tree->currentItem()), "MainMap");
+        EXPECT_TRUE(TreeSpecView::FindItem(tree, "MainMap")->isSelected());
+    }
+    // A press on the node itself makes it the page's node.
+    Click("S1");
+    EXPECT_EQ(Page().logic().nodCurrentMap()->key, "S1");
+    EXPECT_EQ(TreeSpecView::ItemKey(tree->currentItem()), "S1");
+    EXPECT_TRUE(recorderMap->isSelected());
+}
 
 TEST_F(EMapEditorRoad, TheClientShowsTheTreeMapsAndPlacesTheEditorSaved) {
     start = std::make_unique<SetupStart>();

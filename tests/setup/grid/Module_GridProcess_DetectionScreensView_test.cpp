@@ -1,7 +1,7 @@
 // The detection and screen-assignment painters on a configuration database:
 // recorders, analytics settings, motion regions and the screen layout
-// stored by the writers and read back by the start-up's loaders, each spec
-// drawn into its widget offscreen and read back from it.
+// stored by the writers and read back by the start-up's loaders, each
+// GridSpec or TreeSpec drawn into its widget offscreen and read back from it.
 #include "setup/grid/Module_GridProcess.h"
 
 #include "common/config/Module_DB_Access_ScreenLayout.h"
@@ -34,7 +34,7 @@ namespace {
 using namespace Module_GridProcess;
 using Module_PublicFunction::TwipsToPixels;
 
-// The grid as its widget shows it, in the spec's terms.
+// The grid as its widget shows it, in the GridSpec's terms.
 struct ShownGrid {
     std::vector<std::string> headers;
     std::vector<int> widths;  // pixels

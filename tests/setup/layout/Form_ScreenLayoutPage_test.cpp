@@ -7,6 +7,7 @@
 
 #include "common/runtime/Module_GetMonitorInfo.h"
 #include "setup/ui/TreeSpecView.h"
+#include "tests/support/MouseDrag.h"
 #include "tests/support/VirtualScreens.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,13 @@ std::string ParentOf(QTreeWidget* tree, const std::string& key) {
                                                         : std::string();
 }
 
-// Presses on node `from`, moves over node `to` and lets go there.
+// Node `from` dragged with the mouse onto node `to` (the page follows the
+// drag by itself).
 void DragNode(QTreeWidget* tree, const std::string& from, const std::string& to) {
     QWidget* viewport = tree->viewport();
     const QPoint start = tree->visualItemRect(TreeSpecView::FindItem(tree, from)).center();
     const QPoint end = tree->visualItemRect(TreeSpecView::FindItem(tree, to)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    QTest::mouseMove(viewport, start + QPoint(0, 8));
-    QTest::mouseMove(viewport, end);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    EXPECT_TRUE(testsupport::DragsByItself(viewport, start, viewport, end)) << from << " onto " << to;
 }
 
 class ScreenLayoutPageOnScreens : public ::testing::TestWithParam<int> {};
@@ -100,10 +99,7 @@ TEST_P(ScreenLayoutPageOnScreens, ShowsTheStationsMonitorsAndMovesWhatIsDragged)
     // Its picture dragged onto slot 1's: the wall keeps its monitor.
     QWidget* from = page.lbVideoWallID(0);
     QWidget* onto = page.picVideoWall(1);
-    const QPoint drop = from->mapFromGlobal(onto->mapToGlobal(onto->rect().center()));
-    QTest::mousePress(from, Qt::LeftButton, {}, from->rect().center());
-    QTest::mouseMove(from, drop);
-    QTest::mouseRelease(from, Qt::LeftButton, {}, drop);
+    EXPECT_TRUE(testsupport::DragsByItself(from, from->rect().center(), onto, onto->rect().center()));
     EXPECT_EQ(layout.Form_VideoWall[0], -1);
     EXPECT_EQ(layout.Form_VideoWall[1], 2);
     EXPECT_EQ(page.lbVideoWallID(1)->text(), QStringLiteral("2"));

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "setup/layout/Form_ScreenLayoutPage.h"
 #include "setup/ui/TreeSpecView.h"
+#include "tests/support/MouseDrag.h"
 #include "tests/support/VirtualScreens.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,7 @@ TEST(ScreenLayoutEndToEnd, WallsSwitchedOutOfOrderAndAMovedWindowAreSavedByTheMo
         QWidget* viewport = tree->viewport();
         const QPoint from = tree->visualItemRect(TreeSpecView::FindItem(tree, "Form_EMapView")).center();
         const QPoint to = tree->visualItemRect(TreeSpecView::FindItem(tree, "Screen-4")).center();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        QTest::mouseMove(viewport, from + QPoint(0, 8));
-        QTest::mouseMove(viewport, to);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        EXPECT_TRUE(testsupport::DragsByItself(viewport, from, viewport, to));
         const QTreeWidgetItem* emap = TreeSpecView::FindItem(tree, "Form_EMapView");
         ASSERT_NE(emap, nullptr);
         EXPECT_EQ(TreeSpecView::ItemKey(emap->parent()), "Screen-4");

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +31,7 @@
 #include "streaming/FakeDravik.h"
 #include "tests/common/config/ConfigDbTest.h"
 #include "tests/setup/recorders/RecorderPagesSupport.h"
+#include "tests/support/MouseDrag.h"
 #include "tools/simrec/SimRecorder.h"
 
 namespace {
@@ -122,12 +121,6 @@ protected:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
-    static void Mouse(QWidget* to, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                      QPoint global) {
-        QMouseEvent e(type, QPointF(to->mapFromGlobal(global)), QPointF(global), button, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(to, &e);
-    }
 
     rt::ManualClock clock;
     std::vector<std::unique_ptr<simrec::SimRecorder>> recorders;
@@ -194,12 +187,8 @@ TEST_F(RecorderPagesSearch, AFoundRowOpensThePromptOnlyWhenASlotIsFree) {
         EXPECT_NE(r.kind, simrec::LoggedRequest::Http) << r.text;
 
     // Dragged with the left button onto the tree: the same prompt.
-    const QPoint from = grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(0, 1)).center());
-    const QPoint to = pages->Tree_Zelmlist_fm2()->viewport()->mapToGlobal(QPoint(30, 30));
-    Mouse(grid->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
-    Mouse(grid->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from + QPoint(0, -30));
-    Mouse(grid->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
-    Mouse(grid->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+    ASSERT_TRUE(testsupport::DragsByItself(grid->viewport(), grid->visualItemRect(grid->item(0, 1)).center(),
+                                           pages->Tree_Zelmlist_fm2()->viewport(), QPoint(30, 30)));
     ASSERT_TRUE(SearchLoop([&] { return Prompt() != nullptr; }));
     Prompt()->reject();
 }

@@ -1,4 +1,4 @@
-// A grid spec drawn into a real table widget offscreen: what the widget
+// A GridSpec drawn into a real table widget offscreen: what the widget
 // holds and shows afterwards.
 #include "setup/ui/GridSpecView.h"
 

@@ -1,4 +1,4 @@
-// A tree spec drawn into a real tree widget and read back.
+// A TreeSpec drawn into a real tree widget and read back.
 #include "setup/ui/TreeSpecView.h"
 
 #include <gtest/gtest.h>

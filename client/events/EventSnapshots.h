@@ -1,9 +1,11 @@
 // The service window's event pictures: every logged event later gets the
 // recorded frame of its time as a JPEG beside the event log row. One event
-// at a time, newest first, one step a second (timer_NVRSync(1)):
+// at a time, one step a second (timer_NVRSync(1)):
 //
-//   pick      the newest row without a picture whose send time has passed
-//             (GetLatestEventWithoutSnapshot, which defers it 60 s);
+//   pick      the newest row without a picture never asked for, else the
+//             deferred row whose send time passed first
+//             (GetLatestEventWithoutSnapshot, which defers it 60 s), so that
+//             a row that keeps failing holds back no other of its recorder;
 //   plain     recorders "Zelm" and "Zelm300": the streaming control fetches
 //             the frame (GetEventSnapshot) and reports it through the
 //             event-picture result slot of the intake (step 2);

@@ -162,6 +162,14 @@ void ChannelStatusPanel::PaintZelm(int k, livegrid::Rgb colour) {
     m_zelmColours[size_t(k)] = colour;
 }
 
+livegrid::Rgb ChannelStatusPanel::ReachableColour(int16_t slot) const {
+    if (!Reachable(slot)) return kStatusBlack;
+    // A recorder that takes connections but leaves the status request
+    // unanswered is not connected: grey, as its channels ("Connecting").
+    // Only the chosen recorder is asked, so only its answer is known.
+    return slot == g_iSelectedZelmNo - 1 && m_unanswered[size_t(slot)] ? kGrey : kStatusBlue;
+}
+
 void ChannelStatusPanel::ChangeZelmState() {
     if (bZelmGridBusy || !m_view) return;
     m_view->SetZelmRedraw(false);
@@ -169,8 +177,7 @@ void ChannelStatusPanel::ChangeZelmState() {
         const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, Module_DB_Access::kMaxZelm);
         for (int k = 0; k < cells; ++k) {
             const auto slot = int16_t(k);
-            const bool blue = !g_ZelmInfo[size_t(slot)].sZelm_IP.empty() && Reachable(slot);
-            PaintZelm(k, blue ? kStatusBlue : kStatusBlack);
+            PaintZelm(k, g_ZelmInfo[size_t(slot)].sZelm_IP.empty() ? kStatusBlack : ReachableColour(slot));
         }
     } catch (const std::exception& e) {
         Log("ChangeZelmState", e.what());
@@ -183,8 +190,17 @@ void ChannelStatusPanel::RepaintReachableCells() {
     m_view->SetZelmRedraw(false);
     const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, Module_DB_Access::kMaxZelm);
     for (int k = 0; k < cells; ++k)
-        if (!g_ZelmInfo[size_t(k)].sZelm_IP.empty())
-            PaintZelm(k, Reachable(int16_t(k)) ? kStatusBlue : kStatusBlack);
+        if (!g_ZelmInfo[size_t(k)].sZelm_IP.empty()) PaintZelm(k, ReachableColour(int16_t(k)));
+    m_view->SetZelmRedraw(true);
+}
+
+void ChannelStatusPanel::RepaintChosenCell(int16_t slot) {
+    const int cells = std::min(m_model.iZelmGridRows * m_model.iZelmGridCols, Module_DB_Access::kMaxZelm);
+    if (bZelmGridBusy || !m_view || slot >= cells || g_ZelmInfo[size_t(slot)].sZelm_IP.empty()) return;
+    const livegrid::Rgb colour = ReachableColour(slot);
+    if (m_zelmColours[size_t(slot)] == colour) return;
+    m_view->SetZelmRedraw(false);
+    PaintZelm(slot, colour);
     m_view->SetZelmRedraw(true);
 }
 
@@ -268,6 +284,9 @@ void ChannelStatusPanel::Timer_CH_Status_Timer() {
         Log("Timer_CH_Status_Timer", e.what());
         m_view->SetChannelRedraw(true);
     }
+    // The recorder's own cell follows its answer at once, not at the next
+    // ten-second repaint.
+    RepaintChosenCell(slot);
 }
 
 void ChannelStatusPanel::Grid_CHStatus_Click() {

@@ -16,8 +16,9 @@
 //
 // A request that is not answered within its time-out (the plain family's
 // 2 s, kGetChStAnswerSec for the other) or that completes as failed turns
-// the recorder's channel cells grey, the legend's "Connecting", until an
-// answer comes: a silent recorder's channels never stay "connected".
+// the recorder's channel cells and its own cell grey, the legend's
+// "Connecting", until an answer comes: a silent recorder that still takes
+// connections never stays "connected".
 //
 // The channel grid shows 4 columns up to 16 channels, else 8, and as many
 // rows as the channels fill (a last row partly filled shows too).
@@ -146,7 +147,11 @@ public:
 private:
     void Log(const char* procedure, const std::string& description) const;
     bool Reachable(int16_t slot) const;
+    // A recorder cell's colour: black unreachable, grey when it is the
+    // chosen recorder and its status request went unanswered, else blue.
+    livegrid::Rgb ReachableColour(int16_t slot) const;
     void PaintZelm(int k, livegrid::Rgb colour);
+    void RepaintChosenCell(int16_t slot);
 
     MainViewerModel& m_model;
     LogFn m_log;

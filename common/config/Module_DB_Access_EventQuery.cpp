@@ -419,9 +419,13 @@ int32_t GetLatestEventWithoutSnapshot(int32_t& plainFamilyFlag, int32_t lastResu
     if (static_cast<int64_t>(now) - job.lRequestTime < 2) return lastResult;
     int32_t zelm = 0, ch = 0, timeStamp = 0;
     try {
+        // Rows never asked (send time 0) come first, newest first; a row
+        // whose picture was deferred comes after them, in the order the
+        // deferrals ran out. So a newer row that keeps failing never holds
+        // back an older one that was not asked yet, whatever the recorder.
         db::RowReader rows(OpenConnection(),
                            std::string("SELECT Zelm, CH, TimeStamp FROM EventLog WHERE ") + kNoPicture +
-                               " AND lSendTime < ? ORDER BY TimeStamp DESC LIMIT 1",
+                               " AND lSendTime < ? ORDER BY lSendTime, TimeStamp DESC LIMIT 1",
                            {now});
         if (!rows.Step()) return 0;
         zelm = rows.Column(0).ToInt16();

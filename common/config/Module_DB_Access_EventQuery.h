@@ -99,7 +99,8 @@ int32_t DiffEventWithDB(int16_t Source_ID, const std::string& Event_Mode, int16_
 std::string FindEventfromDB(const std::string& zelmNum, int32_t mode, const std::string& chList);
 
 // The event-snapshot job's next event without a picture (job record
-// g_EventSnapshotItem[0]); plainFamilyFlag is the job's plain-family step.
+// g_EventSnapshotItem[0]): the newest one never asked for, else the one
+// whose deferral ran out first; plainFamilyFlag is the job's plain-family step.
 // Returns 0 when no event is chosen (or a request is still running), the
 // lastResult unchanged within 2 s of a Vorn-family request, or "now" (local
 // seconds) when a plain-family recorder's picture is to be fetched (the

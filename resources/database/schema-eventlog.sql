@@ -50,7 +50,10 @@ CREATE INDEX EventLog_RecorderChannels ON EventLog (Zelm, TimeStamp, CH);
 CREATE INDEX EventLog_Imported ON EventLog (Zelm, TimeStamp) WHERE Source_ID = 0;
 CREATE INDEX EventLog_ImportedChannel ON EventLog (Zelm, CH, Event_Mode, TimeStamp) WHERE Source_ID = 0;
 CREATE INDEX EventLog_Unreset ON EventLog (bReset) WHERE bReset = 0;
-CREATE INDEX EventLog_NoPicture ON EventLog (TimeStamp, lSendTime) WHERE sPicPath IS NULL OR sPicPath = '';
+-- The events without a picture in the order the picture job takes them
+-- (never asked first, newest first; then by when their deferral runs out):
+-- those given up on for good sit at its end and are never read.
+CREATE INDEX EventLog_NoPicture ON EventLog (lSendTime, TimeStamp DESC) WHERE sPicPath IS NULL OR sPicPath = '';
 CREATE INDEX EventLog_Unfinished ON EventLog (Zelm, TimeStamp) WHERE bFinish = 0;
 CREATE INDEX EventLog_UnfinishedGroup ON EventLog (Zelm, CH, TimeStamp, lSegStime, lSegEtime) WHERE bFinish = 0;
 

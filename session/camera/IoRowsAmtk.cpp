@@ -181,7 +181,9 @@ void IoAmtk_ParseSetup(IOSettingHandle& h, std::string_view reply) {
                 h.MotionWindow = 0;
                 return IoNext(h, h.MotionStep, 3);
             }
-            IoReadNumber(body, "E", h.ji32EventNumber);
+            // As for an input: an add that names no event is no entry of the system's.
+            if (!IoReadNumber(body, "E", h.ji32EventNumber))
+                return amtk::RollBack(h, h.MotionStep, kIoTableFull);
             return IoFinish(h, kIoDone, static_cast<int>(amtk::SetupIdOf(h)));
         default:
             break;

@@ -74,6 +74,16 @@ void ReadInto(std::string_view body, std::string_view prefix, uint32_t& number) 
     number = static_cast<uint32_t>(n);
 }
 
+// The number the camera gave the entry an add made: true only when the
+// reply names it. Without it the system does not know which entry is its
+// own, and any number it kept would name one of the camera's.
+bool ReadAdded(std::string_view body, std::string_view prefix, int& number) {
+    int n = -1;
+    if (!IoReadNumber(body, prefix, n) || n < 0) return false;
+    number = n;
+    return true;
+}
+
 std::string ServerText(const Dialect& d, std::string_view server, std::string_view path) {
     return FormatText(
         "%s?action=add&group=EventServers.HTTP&template=http_config&EventServers.HTTP.H.Address=http://%s/%s",
@@ -224,21 +234,30 @@ int BuildSetup(const Dialect& d, IOSettingHandle& h, std::string& request) {
     }
 }
 
-// The server add: its number, or the job ends (-8 when the camera's table is full).
+// The server add: its number, or the job ends (-8 when the camera's table
+// is full; -1 when the reply names no server, which leaves nothing the
+// system could remove as its own).
 template <class Field>
 void ServerReply(IOSettingHandle& h, std::string_view body, Field& step, int next) {
     if (BeginsWithError(body)) return IoFinish(h, IoHas(body, "err=-8") ? kIoTableFull : kIoNoMark, 0);
-    ReadInto(body, "H", h.ju32HttpServerNumber);
+    int server = 0;
+    if (!ReadAdded(body, "H", server)) return IoFinish(h, kIoNoMark, 0);
+    h.ju32HttpServerNumber = static_cast<uint32_t>(server);
     IoNext(h, step, next);
 }
-// The event add: its number, or the rollback with the status it will report.
+// The event add: its number, or the rollback with the status it will report
+// (a reply that names no event is a failure too: the action must not go to
+// an entry of the camera's own).
 template <class Field>
 void EventReply(IOSettingHandle& h, std::string_view body, Field& step, int next, int rollback) {
     if (BeginsWithError(body)) {
         h.ji32EventNumber = IoHas(body, "err=-8") ? kIoTableFull : kIoNoMark;
         return IoNext(h, step, rollback);
     }
-    IoReadNumber(body, "E", h.ji32EventNumber);
+    if (!ReadAdded(body, "E", h.ji32EventNumber)) {
+        h.ji32EventNumber = kIoNoMark;
+        return IoNext(h, step, rollback);
+    }
     IoNext(h, step, next);
 }
 
@@ -348,11 +367,10 @@ void IoAxis_ParseQuery(IOSettingHandle& h, std::string_view reply) {
         }
         return IoNext(h, h.QueryStep, 1);
     }
+    // A test entry whose add names no number is not removed: the number
+    // kept would name one of the camera's own.
     if (!inputs && step == 0) {
-        if (refused)
-            h.MotionWindow = -1;
-        else
-            IoReadNumber(body, "M", h.MotionWindow);
+        if (refused || !axis::ReadAdded(body, "M", h.MotionWindow)) h.MotionWindow = -1;
         return IoNext(h, h.QueryStep, 1);
     }
     if (!inputs && step == 1) {
@@ -360,10 +378,7 @@ void IoAxis_ParseQuery(IOSettingHandle& h, std::string_view reply) {
         return IoNext(h, h.QueryStep, 2);
     }
     if (step == eventStep) {
-        if (refused)
-            h.ji32EventNumber = -1;
-        else
-            IoReadNumber(body, "E", h.ji32EventNumber);
+        if (refused || !axis::ReadAdded(body, "E", h.ji32EventNumber)) h.ji32EventNumber = -1;
         return IoNext(h, h.QueryStep, step + 1);
     }
     if (step == eventStep + 1) {

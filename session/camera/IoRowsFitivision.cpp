@@ -39,14 +39,17 @@ char ConditionOf(int mode) {
     return mode == 1 ? '0' : mode == 2 ? '1' : mode == 4 ? '2' : '\0';
 }
 
-// A number the camera gave, from the text after the reply's head; 0 when
-// the reply holds none.
-void ReadNumber(std::string_view reply, std::string_view prefix, uint16_t& field) {
-    if (!IoHas(reply, " OK")) return;
+// The number the camera gave the new entry, from the text after the reply's
+// head. → false when the reply names none: a number taken in its place
+// would name one of the camera's own entries, which the action would join.
+bool ReadNumber(std::string_view reply, std::string_view prefix, uint16_t& field) {
     const std::size_t head = reply.find("\r\n\r\n");
-    int n = 0;
-    if (head != std::string_view::npos) IoReadNumber(reply.substr(head + 4), prefix, n);
+    int n = -1;
+    if (!IoHas(reply, " OK") || head == std::string_view::npos ||
+        !IoReadNumber(reply.substr(head + 4), prefix, n) || n < 0 || n > 0xFFFF)
+        return false;
     field = static_cast<uint16_t>(n);
+    return true;
 }
 
 int SetupIdOf(const IOSettingHandle& h) {
@@ -139,11 +142,11 @@ void IoFitivision_ParseSetup(IOSettingHandle& h, std::string_view reply) {
     switch (h.SetupKind) {
         case kIoSetInput:
             if (h.InputStep == 1) {
-                fitivision::ReadNumber(reply, "H", h.ServerIndex);
+                if (!fitivision::ReadNumber(reply, "H", h.ServerIndex)) return IoFinish(h, kIoNoMark, 0);
                 return IoNext(h, h.InputStep, 3);
             }
             if (h.InputStep == 3) {
-                fitivision::ReadNumber(reply, "E", h.EventIndex);
+                if (!fitivision::ReadNumber(reply, "E", h.EventIndex)) return IoFinish(h, kIoNoMark, 0);
                 return IoNext(h, h.InputStep, 4);
             }
             return IoFinish(h, kIoDone, fitivision::SetupIdOf(h));
@@ -161,10 +164,10 @@ void IoFitivision_ParseSetup(IOSettingHandle& h, std::string_view reply) {
                 case 2:
                     return IoNext(h, h.MotionStep, 3);
                 case 3:
-                    fitivision::ReadNumber(reply, "H", h.ServerIndex);
+                    if (!fitivision::ReadNumber(reply, "H", h.ServerIndex)) return IoFinish(h, kIoNoMark, 0);
                     return IoNext(h, h.MotionStep, 4);
                 case 4:
-                    fitivision::ReadNumber(reply, "E", h.EventIndex);
+                    if (!fitivision::ReadNumber(reply, "E", h.EventIndex)) return IoFinish(h, kIoNoMark, 0);
                     return IoNext(h, h.MotionStep, 5);
                 default:
                     return IoFinish(h, kIoDone, fitivision::SetupIdOf(h));

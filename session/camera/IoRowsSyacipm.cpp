@@ -63,17 +63,22 @@ void TakeSetupId(IOSettingHandle& h) {
     h.MotionWindow = static_cast<int>(id >> 24);
 }
 
-// The server step of a set-up: the number the camera gives it.
+// The server and event steps of a set-up: the number the camera gives the
+// new entry. A reply that names none fails the job: a number kept from
+// before would name one of the camera's own entries, which the action
+// would join and a removal delete.
 void ServerReply(IOSettingHandle& h, std::string_view body, int& step, int next) {
-    if (IoHas(body, "Error")) return IoFinish(h, kIoNoMark, 0);
-    int number = static_cast<int>(h.ju32HttpServerNumber);
-    IoReadNumber(body, "T", number);
+    int number = -1;
+    if (IoHas(body, "Error") || !IoReadNumber(body, "T", number) || number < 0)
+        return IoFinish(h, kIoNoMark, 0);
     h.ju32HttpServerNumber = static_cast<uint32_t>(number);
     IoNext(h, step, next);
 }
 void EventReply(IOSettingHandle& h, std::string_view body, int& step, int next) {
-    if (IoHas(body, "Error")) return IoFinish(h, kIoNoMark, 0);
-    IoReadNumber(body, "E", h.ji32EventNumber);
+    int number = -1;
+    if (IoHas(body, "Error") || !IoReadNumber(body, "E", number) || number < 0)
+        return IoFinish(h, kIoNoMark, 0);
+    h.ji32EventNumber = number;
     IoNext(h, step, next);
 }
 void ActionsReply(IOSettingHandle& h, std::string_view body) {

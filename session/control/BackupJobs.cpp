@@ -235,7 +235,9 @@ long BackupJobs::StopBackupToAVI(long backupId, bool cancel) {
         m_avi[slot] = AviBackupSlot{};
     }
     BKP_StopJob(s.job, engine);
-    pcc_PostBackupToAviStatus(slot, 1);
+    // A stop without cancel of a job that already failed (its link lost, a
+    // channel ended early) still reports the failure.
+    pcc_PostBackupToAviStatus(slot, !cancel && s.faulted ? -1 : 1);
     return 1;
 }
 
@@ -451,11 +453,15 @@ void BackupJobs::OnBackupJobEvent(int job, uint16_t channel, int status) {
 }
 
 void BackupJobs::OnLinkLoss(int service) {
+    // The recorder went away in the middle of the copy: what was written is
+    // kept, but it is not the whole range, so each job ends as a failure
+    // (AVI -1, database 2), never as a success.
     for (int slot = 0; slot < kAviSlots; ++slot) {
         bool mine;
         {
             std::lock_guard lk(m_lock);
             mine = m_avi[slot].on && m_avi[slot].service == service;
+            if (mine) m_avi[slot].faulted = true;
         }
         if (mine) StopBackupToAVI(slot, false);
     }
@@ -464,5 +470,5 @@ void BackupJobs::OnLinkLoss(int service) {
         std::lock_guard lk(m_lock);
         running = m_db.on && m_db.service == service;
     }
-    if (running) pcc_EndDatabaseBackup(service, 1);
+    if (running) pcc_EndDatabaseBackup(service, 2);
 }

@@ -94,8 +94,9 @@ public:
     // 2, AVI -1): what was written is kept and readable, but it is not the
     // whole range.
     void OnBackupJobEvent(int job, uint16_t channel, int status);
-    // The service's link was lost: its AVI transfers stop without cancel,
-    // its database backup ends with status 1.
+    // The service's link was lost: its AVI transfers stop without cancel
+    // and end as failures (-1, what was written is kept), its database
+    // backup ends with status 2.
     void OnLinkLoss(int service);
 
 private:

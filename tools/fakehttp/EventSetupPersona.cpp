@@ -183,6 +183,9 @@ void EventSetupPersona::Answer(const RecordedRequest& request, Route& route) {
         case Fault::TableFull:
             route.body = "Error -1 adding group: err=-8\r\n";
             break;
+        case Fault::Unnumbered:
+            route.body = "OK\r\n";
+            break;
         case Fault::Silence:
             route.mode = Route::Mode::Silent;
             return;

@@ -79,7 +79,8 @@ public:
         ErrorBody,
         Silence,
         CloseMidReply,
-        TableFull,  // an "Error" body that says the camera's table is full ("err=-8")
+        TableFull,   // an "Error" body that says the camera's table is full ("err=-8")
+        Unnumbered,  // an add taken with "OK" alone, without the number of the new entry
     };
 
     struct Options {

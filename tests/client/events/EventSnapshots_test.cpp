@@ -46,7 +46,9 @@ struct FakeSnapshotCalls : EventSnapshotCalls {
     std::vector<std::string> asked;
     int32_t sessionStatus = 9;
     int32_t requestResult = 1;
-    std::string bitmap;  // the bitmap path of the last request
+    std::string bitmap;     // the bitmap path of the last request
+    int32_t askedTime = 0;  // the event time of the last request
+    int32_t askedGc = 0;    // the global channel of the last plain request
 
     std::string StoragePath() override { return storage; }
     void GetEventSnapshot(int32_t gc, const ZelmInfo& z, int32_t chId, int32_t time,
@@ -54,6 +56,8 @@ struct FakeSnapshotCalls : EventSnapshotCalls {
         asked.push_back("plain " + std::to_string(gc) + " " + z.sZelm_IP + " " + std::to_string(chId) + " " +
                         std::to_string(time) + " " + file);
         bitmap = (fs::path(folder) / (file + ".bmp")).string();
+        askedTime = time;
+        askedGc = gc;
     }
     int32_t VornSessionStatus(int16_t) override { return sessionStatus; }
     int32_t RequestSnapshot(int16_t rec, int32_t ch, int32_t time, int32_t id,
@@ -61,6 +65,7 @@ struct FakeSnapshotCalls : EventSnapshotCalls {
         asked.push_back("vorn " + std::to_string(rec) + " " + std::to_string(ch) + " " +
                         std::to_string(time) + " " + std::to_string(id));
         bitmap = path;
+        askedTime = time;
         return requestResult;
     }
     bool ConvertBMPToJPG(const std::string& bmp, const std::string& jpg) override {
@@ -336,6 +341,67 @@ TEST_F(EventSnapshotsTest, AFailingRecorderHoldsBackNoOtherRecordersPictures) {
         // as a try but its newest.
         for (int k = 0; k < 8; ++k) EXPECT_GE(SendTime(c.zelm, 1, t2 + k), now_ - ticks + 60) << k;
         calls.Take();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A recorder that has recorded up to the start: the picture of a logged
+// event comes a second after its request; one of a live event, which lies
+// after what was recorded, fails the way the family answers it (the plain
+// family's "no picture" at once, the Vorn session's time-out after 11 s).
+// Live events keep coming meanwhile. Every logged event gets its picture,
+// and no live event is asked more than the tries allow.
+TEST_F(EventSnapshotsTest, LiveEventsThatKeepFailingHoldBackNoLoggedEventOfTheirRecorder) {
+    struct Case {
+        const char* name;
+        int zelm;
+        int liveEverySec;
+        int failAfterSec;
+    };
+    const std::vector<Case> cases = {
+        {"Vorn: the session's time-out", 2, 30, 11},
+        {"plain: no picture", 1, 10, 1},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        const bool vorn = c.zelm == 2;
+        const auto zelm = static_cast<int16_t>(c.zelm);
+        calls.Take();
+        const int32_t recordedUntil = static_cast<int32_t>(now_);
+        constexpr int kLogged = 30;
+        for (int k = 0; k < kLogged; ++k) Add({.zelm = zelm, .ch = 1, .time = t1 - 600 * k, .source = 0});
+        std::map<int32_t, int> liveAsked;
+        int32_t answerAt = -1;
+        bool answerWritten = false;
+        std::size_t asked = 0;
+        for (int second = 0; second < 20 * 60; ++second) {
+            if (second % c.liveEverySec == 0)
+                Add({.zelm = zelm, .ch = 2, .time = static_cast<int32_t>(now_)});
+            if (calls.asked.size() > asked) {
+                asked = calls.asked.size();
+                answerWritten = calls.askedTime <= recordedUntil;
+                answerAt = static_cast<int32_t>(now_) + (answerWritten ? 1 : c.failAfterSec);
+                if (!answerWritten) ++liveAsked[calls.askedTime];
+            }
+            if (answerAt == now_) {
+                answerAt = -1;
+                if (vorn) {
+                    if (answerWritten) WriteSnapFile(calls.bitmap, "BM..");
+                    pictures.OnRequestSnapshot(pictures.lSnapRequestID, answerWritten ? 0 : -3);
+                } else {
+                    PlainResult(calls.askedGc, calls.askedTime, answerWritten);
+                }
+            }
+            Tick();
+        }
+        int without = 0;
+        for (int k = 0; k < kLogged; ++k)
+            without += Picture(c.zelm, 1, t1 - 600 * k) != Jpeg(c.zelm, 1, t1 - 600 * k);
+        EXPECT_EQ(without, 0) << "logged events without a picture";
+        ASSERT_FALSE(liveAsked.empty());
+        for (const auto& [time, n] : liveAsked) EXPECT_LE(n, EventSnapshots::kMaxTries) << time;
     });
 }
 

@@ -201,10 +201,10 @@ TEST_F(StatusPanelTest, APendingRequestIsNotSentAgain) {
 }
 
 // A recorder that does not answer its request in time (the plain family's
-// 2 s, GetCHSt's 5 s) or whose request failed shows its channels grey,
-// "Connecting", until an answer comes; another window's completions are
-// not the panel's.
-TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItsChannelsConnecting) {
+// 2 s, GetCHSt's 5 s) or whose request failed shows its channels and its
+// own cell grey, "Connecting", until an answer comes, though it still takes
+// connections; another window's completions are not the panel's.
+TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItselfAndItsChannelsConnecting) {
     const struct Case {
         const char* type;
         int16_t slot;
@@ -215,6 +215,8 @@ TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItsChannelsConnecti
         clock.SetFixed(now);
         ZelmInfo& z = Recorder(c.slot, c.type, 3);
         for (int k = 0; k < 3; ++k) z.lChannelStatus[size_t(k)] = 1;
+        g_ZelmAlive[size_t(c.slot)] = -1;
+        z.bAlive = -1;
         ClickRecorder(c.slot + 1);
         const size_t sent = transport.Sent();
         panel().Timer_CH_Status_Timer();
@@ -224,9 +226,13 @@ TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItsChannelsConnecti
         clock.SetFixed(now + c.waitSec - 1);
         panel().Timer_CH_Status_Timer();
         EXPECT_EQ(view.channelCells, blue) << "still within the time-out";
+        EXPECT_EQ(view.zelmCells[c.slot], kBlue);
         clock.SetFixed(now + c.waitSec);
         panel().Timer_CH_Status_Timer();
         EXPECT_EQ(view.channelCells, grey);
+        EXPECT_EQ(view.zelmCells[c.slot], kGrey) << "the recorder's cell at once";
+        panel().Timer_Zelm_Status_Timer();
+        EXPECT_EQ(view.zelmCells[c.slot], kGrey) << "and at the ten-second repaint";
         EXPECT_EQ(transport.Sent(), sent) << "not asked again meanwhile";
 
         // The answer: the store's colours again.
@@ -237,6 +243,7 @@ TEST_F(StatusPanelTest, ARecorderThatDoesNotAnswerInTimeShowsItsChannelsConnecti
         panel().RequestCompleted(kCamStatusTag, c.slot, 0);
         panel().Timer_CH_Status_Timer();
         EXPECT_EQ(view.channelCells, blue);
+        EXPECT_EQ(view.zelmCells[c.slot], kBlue);
         // A request that fails (the command layer's time-out) is no answer.
         CompleteAll();
         panel().RequestCompleted(kCamStatusTag, c.slot, kOverdueStatus);

@@ -2,12 +2,14 @@
 // recorders on loopback, a plain "Zelm" one and a "CaddowVorn" one: the tree
 // lists both with their channels; choosing one colours its channels from
 // its answer at the next tick and follows a camera that drops; a silent
-// recorder never has two requests outstanding; a tree node's drag carries
-// what a tile reads.
+// recorder never has two requests outstanding, and it and its channels turn
+// grey within its request's time-out; a tree node's drag carries what a
+// tile reads.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "streaming/Dravik.h"
 #include "tests/client/service/RealComponentsTest.h"
 #include "tests/client/viewer/ViewerFakes.h"
+#include "tests/support/AheadClock.h"
 #include "tools/simrec/SimRecorder.h"
 
 using namespace std::chrono_literals;
@@ -56,6 +59,8 @@ protected:
         Form_COM::Unload();
         plain.reset();
         vorn.reset();
+        // The components' threads are gone: none reads the clock a test set.
+        rt::SetClock(nullptr);
         RealComponentsTest::TearDown();
     }
 
@@ -75,6 +80,17 @@ protected:
         const int k = channel - 1;
         return form->Grid_CHStatus()->item(2 * (k / 4), 2 * (k % 4))->background().color();
     }
+    // Recorder n's cell of the 4 x 4 recorder grid.
+    QTableWidgetItem* RecorderItem(int n) const {
+        return form->Grid_ZelmStatus()->item(2 * ((n - 1) / 4), 2 * ((n - 1) % 4));
+    }
+    QColor RecorderCell(int n) const { return RecorderItem(n)->background().color(); }
+    // The operator's click on recorder n's cell.
+    void ClickRecorder(int n) {
+        QTableWidget* grid = form->Grid_ZelmStatus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(RecorderItem(n)).center());
+    }
     static int Outstanding() {
         return int(
             std::count_if(g_VornRecSyncArray.begin(), g_VornRecSyncArray.end(),
@@ -87,6 +103,8 @@ protected:
         return n;
     }
 
+    // A test may put the clock ahead; it outlives every component.
+    testsupport::AheadClock clock;
     Form_Service service;
     std::unique_ptr<simrec::SimRecorder> plain;
     std::unique_ptr<simrec::SimRecorder> vorn;
@@ -159,6 +177,51 @@ TEST_F(StatusEndToEnd, ASilentRecorderNeverHasTwoRequestsOutstanding) {
     // The plain request gives up after 2 s; only then is it asked again.
     EXPECT_LE(CamStatusRequests(), 2u);
     EXPECT_EQ(g_ZelmInfo[0].lChannelStatus[0], 0);
+}
+
+// Each family's recorder goes silent while its channels show: within the
+// status request's time-out (the plain family's 2 s, GetCHSt's 5 s, passed
+// on the clock) its channels and its own cell turn grey, "Connecting",
+// while the recorder still takes connections; the ten-second repaint keeps
+// the recorder's cell grey.
+TEST_F(StatusEndToEnd, ASilentRecorderAndItsChannelsTurnGreyWithinTheRequestsTimeOut) {
+    rt::SetClock(&clock);
+    const QColor blue(0, 0, 255), grey(128, 128, 128);
+    form->show();
+    form->lbTabSelect_Click(3);
+    struct Case {
+        const char* name;
+        int recorder;
+        simrec::SimRecorder* sim;
+        int waitSec;
+    };
+    for (const Case& c : {Case{"plain", 1, plain.get(), kCamStatusTimeoutSec},
+                          Case{"Vorn", 2, vorn.get(), kGetChStAnswerSec}}) {
+        SCOPED_TRACE(c.name);
+        const auto slot = int16_t(c.recorder - 1);
+        ClickRecorder(c.recorder);
+        ASSERT_EQ(g_iSelectedZelmNo, c.recorder);
+        ASSERT_TRUE(Answered(slot));
+        model.Status().Timer_CH_Status_Timer();
+        model.Status().Timer_Zelm_Status_Timer();
+        ASSERT_EQ(Cell(1), blue);
+        ASSERT_EQ(RecorderCell(c.recorder), blue);
+        // The tick asked again: that answer comes before the silence.
+        ASSERT_TRUE(Answered(slot));
+
+        c.sim->SetSilent(true);
+        model.Status().Timer_CH_Status_Timer();  // asks the silent recorder
+        ASSERT_TRUE(model.Status().RequestPending(slot));
+        clock.Add(std::chrono::seconds(c.waitSec));
+        Round();
+        model.Status().Timer_CH_Status_Timer();
+        EXPECT_EQ(Cell(1), grey) << "the channels";
+        EXPECT_EQ(RecorderCell(c.recorder), grey) << "the recorder";
+        model.Status().Timer_Zelm_Status_Timer();
+        EXPECT_EQ(RecorderCell(c.recorder), grey) << "after the ten-second repaint";
+        EXPECT_EQ(RecorderCell(3 - c.recorder), blue) << "the other recorder";
+        c.sim->SetSilent(false);
+    }
 }
 
 }  // namespace

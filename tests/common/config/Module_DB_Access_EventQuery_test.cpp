@@ -311,6 +311,25 @@ TEST_F(SnapshotChoiceTest, ThePlainFamilyFetchesTheNewestEventWithoutPictureOnce
     EXPECT_EQ(LogCount(), 0u);
 }
 
+// Rows never asked come first, newest first; a deferred row only after
+// them, deferred rows in the order their deferrals ran out: a newer row that
+// keeps failing holds back no older one.
+TEST_F(SnapshotChoiceTest, RowsNeverAskedComeFirstThenTheDeferredByWhenTheyCameDue) {
+    for (int16_t ch = 1; ch <= 4; ++ch) Add({.zelm = 1, .ch = ch, .time = 100 * ch});
+    const auto now = static_cast<int32_t>(now_);
+    UpdateSendTime(400, 1, 4, now - 10);  // asked before, due again
+    UpdateSendTime(300, 1, 3, now - 20);  // due again for longer
+    std::vector<int32_t> order;
+    for (int k = 0; k < 5; ++k) {
+        int32_t flag = -1;
+        g_EventSnapshotItem[0] = EventSnapshotItem{};
+        g_EventSnapshotItem[0].iZelm = -1;
+        if (GetLatestEventWithoutSnapshot(flag, 0) != 0) order.push_back(g_EventSnapshotItem[0].lTimeStamp);
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{200, 100, 300, 400}));
+    EXPECT_EQ(LogCount(), 0u);
+}
+
 TEST_F(SnapshotChoiceTest, TheVornFamilyStartsARequestAndWaitsForIt) {
     Add({.zelm = 2, .ch = 1, .time = 700});
     Add({.zelm = 2, .ch = 2, .time = 650});

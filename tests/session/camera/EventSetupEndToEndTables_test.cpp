@@ -127,6 +127,26 @@ TEST_F(EventSetupTablesTest, AxisRefusedEventRemovesTheServerItMade) {
                        kAxis + "remove&group=EventServers.HTTP.H2"}));
 }
 
+// A camera that takes the event add without naming the new entry: the
+// set-up fails, the server it made goes again, and nothing goes to or
+// removes the camera's own entry E0.
+TEST_F(EventSetupTablesTest, AxisEventAddWithoutItsNumberFailsAndLeavesTheCamerasEntries) {
+    EventSetupPersona cam(Family::Axis, AxisNumbers());
+    ASSERT_TRUE(cam.Start());
+    cam.FailRequest(2, Fault::Unnumbered);
+    m_requester->Job(cam.Port(), 2, kIoSetInput, 0, iorows::Input(0, 1), 1);
+    const Forward input = m_requester->Next(IO_Rsp_SetInput);
+    EXPECT_EQ(input.words[1], kIoNoMark);
+    EXPECT_EQ(input.words[2], 0);
+    EXPECT_EQ(cam.Log(),
+              (Strings{kAxis + "list&group=Brand.ProdNbr",
+                       kAxis + "add&group=EventServers.HTTP&template=http_config&EventServers.HTTP.H.Address="
+                               "http://127.0.0.9:8080/alarm",
+                       kAxis + "add&group=Event&template=event&Event.E.Type=T&Event.E.HWInputs=1xxx",
+                       kAxis + "remove&group=EventServers.HTTP.H2"}));
+    EXPECT_EQ(CGIW_RequestersInUse(CgiwList::SetupJobs), 0);
+}
+
 TEST_F(EventSetupTablesTest, AxisModel207RefusesBothConditions) {
     EventSetupPersona::Options o = AxisNumbers();
     o.model = "207";

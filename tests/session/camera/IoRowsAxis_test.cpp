@@ -273,6 +273,68 @@ TEST(IoRowsAxis, QueriesProbeWithATestEntry) {
     });
 }
 
+// An add answered "OK" without the number of the new entry: the system
+// cannot tell its entry from the camera's own, so the job fails; what it
+// added itself (the server) is removed again by its number, and nothing is
+// attached to or removed from an entry of the camera's (such as E0).
+TEST(IoRowsAxis, AnAddThatNamesNoEntryFailsAndLeavesTheCamerasEntriesAlone) {
+    const std::string unnumbered = Reply("OK\r\n");
+    const std::string window = Reply("root.Motion.M0.Name=Window\r\n");
+    RunSetups({
+        {"input: the event add names no event",
+         kAxis,
+         kIoSetInput,
+         Input(0, 1),
+         {kModelOther, Reply("H2 OK\r\n"), unnumbered, kOk},
+         {Model(kP), Server(kP), Event(kP, "HWInputs=1xxx"), RemoveServer(kP, 2)},
+         kIoNoMark,
+         0},
+        {"input: the server add names no server",
+         kAxis,
+         kIoSetInput,
+         Input(0, 1),
+         {kModelOther, unnumbered},
+         {Model(kP), Server(kP)},
+         kIoNoMark,
+         0},
+        {"motion: the event add names no event",
+         kAxis,
+         kIoSetMotion,
+         Motion(),
+         {kModelOther, Reply("H1 OK\r\n"), window, unnumbered, kOk},
+         {Model(kP), Server(kP), kP + "list&group=Motion.M0", Event(kP, "SWInput=M0:/"), RemoveServer(kP, 1)},
+         kIoNoMark,
+         0},
+        {"Raylios: the event add names no event",
+         kRaylios,
+         kIoSetInput,
+         Input(0, 1),
+         {kModelOther, Reply("H2 OK\r\n"), unnumbered, kOk},
+         {Model(kR), Server(kR), Event(kR, "HWInputs=1xxx"), RemoveServer(kR, 2)},
+         kIoNoMark,
+         0},
+    });
+    // The probes remove no entry they cannot name; a listed E0 still says
+    // the camera takes events.
+    RunQueries({
+        {"inputs: the test event names no number",
+         kAxis,
+         kIoQueryInputs,
+         {Reply("root.Input.NbrOfInputs=2\r\n"), unnumbered, Reply("root.Event.E0.Name=old\r\n"),
+          kModelOther},
+         {kP + "list&group=Input.NbrOfInputs", kP + "add&group=Event&template=event", kP + "list&group=Event",
+          Model(kP)},
+         Found(1, 2, 7)},
+        {"motion: the test window names no number",
+         kAxis,
+         kIoQueryMotion,
+         {unnumbered, Reply("root.Motion.M0.Name=old\r\n"), Reply("E2 OK\r\n"), kOk, kModelOther},
+         {kP + "add&group=Motion&template=motion", kP + "list&group=Motion",
+          kP + "add&group=Event&template=event", kP + "remove&group=Event.E2", Model(kP)},
+         Found(1)},
+    });
+}
+
 TEST(IoRowsAxis, RayliosOnItsOwnPathsAndWords) {
     RunSetups({
         {"input 0, mode 1 is its closed",

@@ -155,6 +155,16 @@ TEST(IoRowsGroupA, AmtkSetUpsAndTheirRollbacks) {
          {server, motionList, motionEvent, AmtkRollback(2)},
          kIoNoMark,
          0},
+        // As the input's: an event add that names no number is no entry of
+        // the system's, and E0 is never taken for it.
+        {"motion's event add names no number: the server goes again",
+         18,
+         kIoSetMotion,
+         Motion(),
+         {Ok("H2 OK\r\n"), Ok("Motion.M0.Name=W0\r\n"), Ok("OK\r\n"), Ok("OK\r\n")},
+         {server, motionList, motionEvent, AmtkRollback(2)},
+         kIoTableFull,
+         0},
         {"input removed",
          18,
          kIoRemoveInput,

@@ -3,12 +3,16 @@
 // AVI files that plain FFmpeg decodes whole (ffprobe, ffmpeg) and the
 // player's reader reads, and into a media database that the player's
 // manager opens and its time control plays in step; a stop in the middle
-// and a full disk (a small file system) leave readable files.
+// and a full disk (a small file system) leave readable files; a recorder
+// whose process is killed in the middle ends both as failures.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "core/MPM.h"
@@ -16,6 +20,7 @@
 #include "player/engine/PlayTimeCtrl.h"
 #include "session/VornControlCOM.h"
 #include "tests/session/media/BackupTestSupport.h"
+#include "tests/support/ProgramRunner.h"
 
 namespace {
 
@@ -40,10 +45,12 @@ protected:
         recorder = std::make_unique<simrec::SimRecorder>(RecorderOf(4, testclips::kClipH264D1));
         std::string error;
         ASSERT_EQ(recorder->Start(&error), rt::kSuccess) << error;
+        Connect(recorder->Address(), recorder->VtcPort());
+    }
+    void Connect(const std::string& address, uint16_t port) {
         control = CreateVornControl();
         control->Advise(&sink);
-        service = control->ConnectService(recorder->Address(), recorder->VtcPort(), "admin", "test-pass",
-                                          "Caddow Feltmark");
+        service = control->ConnectService(address, port, "admin", "test-pass", "Caddow Feltmark");
         ASSERT_GE(service, 0);
         ASSERT_TRUE(TickUntil([&] { return !sink.statuses.empty() && sink.statuses.back() == 9; }));
     }
@@ -291,6 +298,72 @@ TEST_F(BackupEndToEndTest, AStopOrAFullDiskLeavesReadableFiles) {
             << errors;
     }
     EXPECT_GT(frames, 0u);
+}
+
+// The recorder as a program of its own, with the same four channels and
+// recordings, so that its process can be killed.
+class BackupRecorderKilledTest : public BackupEndToEndTest {
+protected:
+    void SetUp() override {
+        std::string text =
+            "[recorder]\nname dying\naddress 127.0.0.2\nvtc_port 0\nhttp_port 0\n"
+            "account admin test-pass\naccount vorpa vorpa\n";
+        for (int ch : kFour) {
+            text += "channel " + std::to_string(ch) + " " + testclips::kClipH264D1 + "\n";
+            text += "recording " + std::to_string(ch) + " " + std::to_string(kRecorded - 3600) + " " +
+                    std::to_string(kRecorded + 3600) + "\n";
+        }
+        std::ofstream(conf.Slash() + "simrec.conf") << text;
+        program = std::make_unique<testsupport::ChildProgram>(
+            testsupport::BuiltProgram("SimRecorder"), std::vector<std::string>{conf.Slash() + "simrec.conf"},
+            std::map<std::string, std::string>{}, "", true);
+        ASSERT_TRUE(program->started());
+        std::string address, port;
+        while (address.empty()) {
+            const std::optional<std::string> line = program->ReadLine(10s);
+            ASSERT_TRUE(line) << "the recorder did not start";
+            std::smatch m;
+            if (std::regex_match(*line, m, std::regex(R"(dying session ([0-9.]+):(\d+).*)"))) {
+                address = m[1];
+                port = m[2];
+            }
+        }
+        Connect(address, static_cast<uint16_t>(std::stoi(port)));
+    }
+    void TearDown() override {
+        BackupEndToEndTest::TearDown();
+        program.reset();
+    }
+    Folder conf{"bkp-e2e-killed-conf"};
+    std::unique_ptr<testsupport::ChildProgram> program;
+};
+
+// kill -9 of the recorder some seconds into a two-hour copy: the AVI export
+// and the database backup end as failures (-1 and 2), not as copies of the
+// whole range, and what they wrote stays readable.
+TEST_F(BackupRecorderKilledTest, BothBackupsEndAsFailures) {
+    constexpr int64_t kTwoHours = 7200;
+    Folder avi("bkp-e2e-killed-avi"), db("bkp-e2e-killed-db");
+    ASSERT_EQ(control->StartBackupToAVI(
+                  service, Command(kRecorded - 3600, kRecorded - 3600 + kTwoHours, avi.path.string())),
+              0);
+    ASSERT_EQ(control->StartBackupDatabase(
+                  service, Command(kRecorded - 3600, kRecorded - 3600 + kTwoHours, db.path.string())),
+              1);
+    ASSERT_TRUE(TickUntil(
+        [&] { return control->GetBackupToAVIPercent(0) >= 2 && control->GetBackupDatabasePercent() >= 2; }));
+    ASSERT_TRUE(sink.avi.empty() && sink.database.empty()) << "the copy ended before the kill";
+    program->Signal(SIGKILL);
+    ASSERT_TRUE(program->Wait(10s));
+    ASSERT_TRUE(TickUntil([&] { return !sink.avi.empty() && !sink.database.empty(); }, 90s));
+    EXPECT_EQ(sink.avi, (std::vector<std::pair<long, long>>{{0, -1}}));
+    EXPECT_EQ(sink.database, std::vector<long>{2});
+    for (int ch : kFour) {
+        const AviFacts f = ReadAvi(File(avi, ch));
+        ASSERT_TRUE(f.open) << f.why;
+        EXPECT_GT(f.frames, 0u);
+        EXPECT_LT(f.frames, std::size_t{kTwoHours * 25});
+    }
 }
 
 }  // namespace

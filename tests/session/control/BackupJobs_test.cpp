@@ -220,7 +220,8 @@ TEST_F(BackupJobsTest, DatabaseBackupEndsWithTheStatusOfWhatHappened) {
              Engine(0, 0);
          },
          2},
-        {"the link was lost", [&] { jobs.OnLinkLoss(3); }, 1},
+        // Not the whole range: a failure, whatever was written.
+        {"the link was lost", [&] { jobs.OnLinkLoss(3); }, 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -315,6 +316,27 @@ TEST_F(BackupJobsTest, AviExportsUseTwoSlots) {
     EXPECT_EQ(jobs.StartBackupDatabase(3, Good()), 1);
     EXPECT_EQ(jobs.StartBackupToAVI(3, cmd), 0);
     EXPECT_EQ(jobs.StartBackupToAVI(3, cmd), 1);
+}
+
+// A lost link ends an AVI export as a failure, whether its transfer was
+// running (the engine reports its end) or not yet started (at once).
+TEST_F(BackupJobsTest, ALostLinkEndsAnAviExportAsAFailure) {
+    const std::string cmd = Good("<FileName>a.avi</FileName>");
+    for (const bool transferring : {true, false}) {
+        SCOPED_TRACE(transferring ? "transferring" : "before the answer");
+        port.Clear();
+        long slot = -1;
+        // The engine takes its job entry again once the last case's outputs closed.
+        ASSERT_TRUE(Eventually([&] {
+            if (slot != 0) slot = jobs.StartBackupToAVI(3, cmd);
+            return slot == 0;
+        }));
+        if (transferring) Reply(3, kTagBackupAvi, Answer(0, 21, "<UserData>0</UserData>"));
+        jobs.OnLinkLoss(3);
+        ASSERT_TRUE(Eventually([&] { return !Statuses(kRecBackupAviStatus).empty(); }));
+        EXPECT_EQ(Statuses(kRecBackupAviStatus), (std::vector<std::vector<int32_t>>{{0, 0, -1}}));
+        EXPECT_EQ(jobs.GetBackupToAVIPercent(0), -1);
+    }
 }
 
 TEST_F(BackupJobsTest, EngineRefusalsMapToTheMembersResults) {

@@ -774,6 +774,11 @@ bool Form_Console::CellEvent(size_t i, bool merged, QEvent* e) {
             Refresh();
             return true;
         }
+        case QEvent::MouseButtonRelease:
+            // The merged cell's label takes no release of its own, and passed
+            // on it would reach the wall area behind it, whose click clears
+            // the selection the press has just made.
+            return merged;
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->buttons() != Qt::LeftButton) return false;

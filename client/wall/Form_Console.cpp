@@ -348,6 +348,11 @@ void Form_Console::SequenceStepped(int16_t wall, const std::string& name) {
     Refresh();
 }
 
+void Form_Console::SequenceStarted() {
+    m_logic.SEQStatusRefresh(true);
+    Refresh();
+}
+
 void Form_Console::ChangeSplitMode(int16_t wall, int16_t split) {
     m_logic.ChangeSplitMode(wall, split);
     Refresh();

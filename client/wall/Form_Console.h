@@ -64,6 +64,9 @@ public:
     void EmapPrecess(int32_t channel);
     // The wall sequence showed `name` on `wall`.
     void SequenceStepped(int16_t wall, const std::string& name);
+    // The wall sequence was started without the console (the start-up, the
+    // tray): its controls follow, the walls are left to the sequence.
+    void SequenceStarted();
 
     // The widgets, for the window's tests.
     QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }

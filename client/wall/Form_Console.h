@@ -105,6 +105,7 @@ private:
         QLabel* seq = nullptr;
         QLabel* seqIcon = nullptr;  // Img_SEQctl
         QTableWidget* grid = nullptr;
+        QWidget* gridViewport = nullptr;  // kept: the filter never asks a grid for it
         QWidget* leftBorder = nullptr;
         QLabel* merge = nullptr;
         QLabel* shadowV = nullptr;
@@ -156,6 +157,12 @@ private:
     qint64 m_mapShown = 0;
     QWidget* m_treeShape = nullptr;
     QTreeWidget* m_tree = nullptr;
+    // The viewports the event filter watches, kept as they were made: a grid
+    // or tree being destroyed still passes its children's events through
+    // the filter, and can no longer be asked for them.
+    QWidget* m_treeViewport = nullptr;
+    std::array<QWidget*, 2> m_eventViewport{};
+    std::array<QWidget*, 2> m_eventHeaderViewport{};
     QWidget* m_gridSplit = nullptr;
     mainviewer::ImageList m_deviceImgList;
     std::array<QTableWidget*, 2> m_eventGrid{};

@@ -275,6 +275,7 @@ void ClientWindows::EnableMainViewerItem() {
 
 void ClientWindows::StartWallSequence() {
     m_service.WallSeq().Start(wall::WallSequence::By::Automatic);
+    if (Form_Console* c = console()) c->SequenceStarted();
 }
 
 void ClientWindows::OpenWindow(StartupWindow which, int16_t index, int16_t mode) {

@@ -146,18 +146,25 @@ void ConsoleLogic::VideoWallPosition() {
 
 void ConsoleLogic::StartingSplit(int16_t i) {
     const VideoWallInfo& rec = g_VideoWallInfo.at(size_t(i));
+    // A window still waiting for the wall sequence to lay it out is left to
+    // it: laid out here with the stored cells, it would show them until the
+    // sequence's first step, and the start would take them for the layout
+    // its Stop gives back.
+    const IWallWindow* open = OpenWall(i);
+    const bool window = !(open && open->SplitTmp() == 0 && StartsInSequence(rec));
     switch (rec.iDS_FixDisplayMode) {
         case 1: {
             // The last pattern of the name, as the wall's window takes it, so
             // both start in the same split; none leaves the wall as it is.
-            if (const PatternInfo* p = livegrid::LastPattern(rec.sDS_Pattern)) ChangeSplitMode(i, p->iSplit);
+            if (const PatternInfo* p = livegrid::LastPattern(rec.sDS_Pattern))
+                LayOutWall(i, p->iSplit, window);
             break;
         }
         case 2:
-            ChangeSplitMode(i, rec.iLastSplit);
+            LayOutWall(i, rec.iLastSplit, window);
             break;
         default:
-            ChangeSplitMode(i, rec.iSplit);
+            LayOutWall(i, rec.iSplit, window);
             break;
     }
 }
@@ -231,6 +238,10 @@ std::string ConsoleLogic::CellCaption(int32_t g, int cell, bool singleView) {
 }
 
 void ConsoleLogic::ChangeSplitMode(int16_t iIndex, int16_t iSplit) {
+    LayOutWall(iIndex, iSplit, true);
+}
+
+void ConsoleLogic::LayOutWall(int16_t iIndex, int16_t iSplit, bool window) {
     const LoadGuard step([this](const std::string& d) { Log("ChangeSplitMode", d); });
     if (!ValidWall(iIndex, "ChangeSplitMode")) return;
     const auto cells =
@@ -247,15 +258,12 @@ void ConsoleLogic::ChangeSplitMode(int16_t iIndex, int16_t iSplit) {
     for (size_t k = size_t(iSplit); k < rec.Channel.size(); ++k) rec.Channel[k] = -1;
 
     step([&] {
-        IWallWindow* window = m_seams.wall ? m_seams.wall(iIndex) : nullptr;
-        const bool open = window && size_t(iIndex) < g_VideoWallOpen.size() &&
-                          g_VideoWallOpen[size_t(iIndex)] != 0 &&
-                          size_t(iIndex) < g_VideoWallTileState.size();
-        if (!open) return;
+        IWallWindow* open = window ? OpenWall(iIndex) : nullptr;
+        if (!open || size_t(iIndex) >= g_VideoWallTileState.size()) return;
         const WallTileInfo& panes = g_VideoWallTileState[size_t(iIndex)];
-        bool differs = window->SplitTmp() != iSplit;
+        bool differs = open->SplitTmp() != iSplit;
         for (size_t k = 0; k < size_t(kPanes) && !differs; ++k) differs = panes.lChannel[k] != rec.Channel[k];
-        if (differs) window->ChangeVideoWallSplit(iSplit, 0);
+        if (differs) open->ChangeVideoWallSplit(iSplit, 0);
     });
 
     const bool singleView = size_t(iIndex) < m_bSingleView.size() && m_bSingleView[size_t(iIndex)];

@@ -362,6 +362,8 @@ private:
     bool ValidWall(int16_t w, const char* procedure) const;
     void VideoWallPosition();
     void StartingSplit(int16_t i);
+    // ChangeSplitMode; `window`: the wall's window is brought to the split too.
+    void LayOutWall(int16_t iIndex, int16_t iSplit, bool window);
     void SetSeqCaption();
     void PtzClear() const;
     // Caption of a cell: the grid text or the merged cell's.

@@ -251,7 +251,8 @@ Form_Console::Form_Console(wall::ConsoleLogic::Seams seams, wall::ConsolePtz::Se
     m_tree->setHeaderHidden(true);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);
-    m_tree->viewport()->installEventFilter(this);
+    m_treeViewport = m_tree->viewport();
+    m_treeViewport->installEventFilter(this);
     Paint(m_tree, Qt::black);
     BuildEventPanels();
     m_close[0]->raise();
@@ -324,8 +325,11 @@ void Form_Console::Form_Load() {
 
 void Form_Console::Form_Unload() {
     if (!m_logic.Loaded()) return;
-    for (WallWidgets& w : m_walls) delete w.frame;
-    m_walls.clear();
+    // Out of the filter's sight first: the frames' children pass their last
+    // events through it while they go.
+    std::vector<WallWidgets> walls;
+    walls.swap(m_walls);
+    for (WallWidgets& w : walls) delete w.frame;
     m_logic.Form_Unload();
     m_receiver.reset();
 }
@@ -345,6 +349,11 @@ void Form_Console::ChangeLanguage() {
 
 void Form_Console::SequenceStepped(int16_t wall, const std::string& name) {
     m_logic.SequenceStepped(wall, name);
+    Refresh();
+}
+
+void Form_Console::SequenceStarted() {
+    m_logic.SEQStatusRefresh(true);
     Refresh();
 }
 
@@ -461,7 +470,8 @@ void Form_Console::BuildWall(size_t i) {
     w.grid->setAcceptDrops(true);
     w.grid->viewport()->setAcceptDrops(true);
     w.grid->viewport()->setMouseTracking(false);
-    w.grid->viewport()->installEventFilter(this);
+    w.gridViewport = w.grid->viewport();
+    w.gridViewport->installEventFilter(this);
     w.merge->setAcceptDrops(true);
     w.merge->installEventFilter(this);
     w.shadowV = new QLabel(w.frame);
@@ -612,12 +622,12 @@ void Form_Console::Pick(int16_t wall) {
 
 bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
     if (InputGate::Refused(watched, e)) return QWidget::eventFilter(watched, e);
-    if (m_tree && watched == m_tree->viewport()) return TreeEvent(e) || QWidget::eventFilter(watched, e);
+    if (m_treeViewport && watched == m_treeViewport) return TreeEvent(e) || QWidget::eventFilter(watched, e);
     if (m_gridSplit && watched == m_gridSplit) return SplitEvent(e) || QWidget::eventFilter(watched, e);
     for (size_t k = 0; k < m_eventGrid.size(); ++k) {
-        if (m_eventGrid[k] && watched == m_eventGrid[k]->viewport())
+        if (m_eventViewport[k] && watched == m_eventViewport[k])
             return EventGridEvent(k, false, e) || QWidget::eventFilter(watched, e);
-        if (m_eventGrid[k] && watched == m_eventGrid[k]->horizontalHeader()->viewport())
+        if (m_eventHeaderViewport[k] && watched == m_eventHeaderViewport[k])
             return EventGridEvent(k, true, e) || QWidget::eventFilter(watched, e);
     }
     if (m_gridSplit && watched == m_frameUtility && e->type() == QEvent::MouseMove) {
@@ -626,7 +636,7 @@ bool Form_Console::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     for (size_t i = 0; i < m_walls.size(); ++i) {
-        if (watched == m_walls[i].grid->viewport())
+        if (watched == m_walls[i].gridViewport)
             return CellEvent(i, false, e) || QWidget::eventFilter(watched, e);
         if (watched == m_walls[i].merge) return CellEvent(i, true, e) || QWidget::eventFilter(watched, e);
     }
@@ -774,6 +784,11 @@ bool Form_Console::CellEvent(size_t i, bool merged, QEvent* e) {
             Refresh();
             return true;
         }
+        case QEvent::MouseButtonRelease:
+            // The merged cell's label takes no release of its own, and passed
+            // on it would reach the wall area behind it, whose click clears
+            // the selection the press has just made.
+            return merged;
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->buttons() != Qt::LeftButton) return false;

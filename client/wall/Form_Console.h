@@ -64,6 +64,9 @@ public:
     void EmapPrecess(int32_t channel);
     // The wall sequence showed `name` on `wall`.
     void SequenceStepped(int16_t wall, const std::string& name);
+    // The wall sequence was started without the console (the start-up, the
+    // tray): its controls follow, the walls are left to the sequence.
+    void SequenceStarted();
 
     // The widgets, for the window's tests.
     QTableWidget* Grid_VideoWall(int wall) const { return m_walls.at(size_t(wall)).grid; }
@@ -102,6 +105,7 @@ private:
         QLabel* seq = nullptr;
         QLabel* seqIcon = nullptr;  // Img_SEQctl
         QTableWidget* grid = nullptr;
+        QWidget* gridViewport = nullptr;  // kept: the filter never asks a grid for it
         QWidget* leftBorder = nullptr;
         QLabel* merge = nullptr;
         QLabel* shadowV = nullptr;
@@ -153,6 +157,12 @@ private:
     qint64 m_mapShown = 0;
     QWidget* m_treeShape = nullptr;
     QTreeWidget* m_tree = nullptr;
+    // The viewports the event filter watches, kept as they were made: a grid
+    // or tree being destroyed still passes its children's events through
+    // the filter, and can no longer be asked for them.
+    QWidget* m_treeViewport = nullptr;
+    std::array<QWidget*, 2> m_eventViewport{};
+    std::array<QWidget*, 2> m_eventHeaderViewport{};
     QWidget* m_gridSplit = nullptr;
     mainviewer::ImageList m_deviceImgList;
     std::array<QTableWidget*, 2> m_eventGrid{};

@@ -64,8 +64,10 @@ void Form_Console::BuildEventPanels() {
         grid->setFrameShape(QFrame::NoFrame);
         grid->setIconSize(QSize(14, 14));
         BlackPanel(grid);
-        grid->viewport()->installEventFilter(this);
-        grid->horizontalHeader()->viewport()->installEventFilter(this);
+        m_eventViewport[k] = grid->viewport();
+        m_eventHeaderViewport[k] = grid->horizontalHeader()->viewport();
+        m_eventViewport[k]->installEventFilter(this);
+        m_eventHeaderViewport[k]->installEventFilter(this);
         m_eventGrid[k] = grid;
     }
 }

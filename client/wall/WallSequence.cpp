@@ -30,6 +30,10 @@ int LastShownIndex(int16_t position, size_t names) {
     return c >= 0 && size_t(c) < names ? c : -1;
 }
 
+bool StartsInSequence(const VideoWallInfo& rec) {
+    return rec.iDS_DisplayMode == 1 && SequenceNames(rec.sSEQPatternList).size() >= 2;
+}
+
 void BuildWallCHList(int16_t wall) {
     VideoWallInfo& rec = g_VideoWallInfo.at(size_t(wall));
     rec.Channel.fill(-1);

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+struct VideoWallInfo;
+
 namespace wall {
 
 class IWallWindow;
@@ -56,6 +58,10 @@ std::vector<std::string> SequenceNames(const std::string& list);
 // the next one: position - 1, or the last name for a position of 0 or
 // less; -1 when that is no index of `names` names.
 int LastShownIndex(int16_t position, size_t names);
+
+// The wall's window leaves its layout to the wall sequence: its stored
+// display mode is the sequence (1) and its list has two names or more.
+bool StartsInSequence(const VideoWallInfo& rec);
 
 // Rewrites wall `wall`'s 64 cells: the first configured channels of all
 // recorders, in recorder and channel order, in the cells below its split;

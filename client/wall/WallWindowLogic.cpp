@@ -128,8 +128,7 @@ void WallWindowLogic::ClearPane(int pane) {
 // No handling of its own: an error ends it and reaches the caller.
 void WallWindowLogic::StartLayout() {
     const VideoWallInfo& rec = Record();
-    if (rec.iDS_DisplayMode == 1 && SequenceNames(rec.sSEQPatternList).size() >= 2)
-        return;  // the wall sequence's
+    if (StartsInSequence(rec)) return;  // the wall sequence's
     if (rec.iDS_DisplayMode != 0) {
         // Nothing else would ever lay the wall out.
         Log("SetVideoWallIndex", "display mode " + std::to_string(rec.iDS_DisplayMode) +

@@ -5,6 +5,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/runtime/StateReset.h"
 #include "common/ui/Module_PublicFunction_DrawUi.h"
+#include "common/ui/SignalQuit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,13 +122,15 @@ Form_List_Select::Form_List_Select(ListSelectRecorderSource recorders, QWidget* 
     SetDesignFont(okCancel_[0]);
     connect(okCancel_[0], &QPushButton::clicked, this, [this] { OnCancel(); });
 
+    // A request to end the program closes them: the question is answered
+    // No, which closes the dialog as Cancel.
     notice_ = [](const QString& text, const QString& caption) {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-        box.exec();
+        SignalQuit::ExecUntilShutdown(box);
     };
     question_ = [](const QString& text, const QString& caption) {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        return SignalQuit::ExecUntilShutdown(box) == QMessageBox::Yes;
     };
 
     // The load step.

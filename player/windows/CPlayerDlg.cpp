@@ -803,6 +803,9 @@ bool CPlayerDlg::OpenAviPath(const QString& path) {
     std::string reason;
     m_app.State().fitWindow = true;
     if (!m_app.Engine().OpenAviFile(QFile::encodeName(path).toStdString(), &reason)) {
+        // Also for a player started from a terminal, whose box may not be seen.
+        std::fprintf(stderr, "[Ombrel] refused %s: %s\n", QFile::encodeName(path).constData(),
+                     reason.c_str());
         ShowMessage(
             QStringLiteral("The file cannot be played: %1\n%2").arg(path, QString::fromStdString(reason)));
         return false;

@@ -3,7 +3,9 @@
 // window, is painted where the operator sees it. Read back from the screen
 // with ScreenGrab: a box of the message box's own background colour, with
 // its text's dark pixels beside the icon, not a black rectangle. A request
-// to end (SIGTERM) then closes the box and the program ends with 0.
+// to end (SIGTERM) then closes the box and the program ends with 0 through its
+// exit sequence.
+#include "common/config/Module_DB_Access.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/MessageBox.h"
 #include "tests/support/ProgramRunner.h"
@@ -164,6 +166,14 @@ TEST(StartupBoxOnScreen, TheFirstStartReminderIsPaintedOverTheStartupWindowWitho
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    // By the exit sequence, as the menus' Exit ends it: its close logged last.
+    db::Connection c;
+    ASSERT_EQ(c.Open(home / "Database" / "Database.mdb", Module_DB_Access::kShippedDatabasePassword),
+              db::OpenStatus::kOpen);
+    db::Recordset rs;
+    rs.OpenQuery(c, "SELECT Description FROM SystemLog ORDER BY rowid DESC LIMIT 1");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field("Description").ToText(), "Close Caddow Feltmark");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // frames show each wall's split and channels, clicks pick and clear the
 // current wall, keep ratio reaches the open walls' tiles, a wall showing a
 // pattern redraws its cells, a language switch keeps the monitor numbers
-// in the titles, and a cell's PTZ camera goes to the program's joystick.
+// in the titles, a cell's PTZ camera goes to the program's joystick, and a
+// click on a merged cell keeps it selected.
 #include "client/wall/Form_Console.h"
 #include "client/service/Form_Service.h"
 #include "client/startup/ClientWindows.h"
@@ -83,6 +84,13 @@ protected:
         ConfigDbTest::TearDown();
     }
 
+    // The three walls and the console, opened the way the program opens them.
+    static Form_Console* OpenConsole(ClientWindows& windows) {
+        for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
+        windows.OpenWindow(StartupWindow::Console, 0, 0);
+        return windows.console();
+    }
+
     const testsupport::VirtualScreens screens{kConsoleStation};
     dravik::FakeDravik dravik;
 };
@@ -105,9 +113,7 @@ TEST_F(ConsoleFormTest, CoversMonitorOneAndShowsTheOpenWalls) {
     const testsupport::TempAppPath app;
     Form_Service service;
     ClientWindows windows(service, [this] { return &dravik; });
-    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
-    windows.OpenWindow(StartupWindow::Console, 0, 0);
-    Form_Console* console = windows.console();
+    Form_Console* console = OpenConsole(windows);
     ASSERT_NE(console, nullptr);
     const auto loaded = windows.LoadedWindows();
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Form_Console"), loaded.end());
@@ -197,9 +203,7 @@ TEST_F(ConsoleFormTest, DropsSplitButtonsAndDoubleClicksMoveTheWalls) {
     const testsupport::TempAppPath app;
     Form_Service service;
     ClientWindows windows(service, [this] { return &dravik; });
-    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
-    windows.OpenWindow(StartupWindow::Console, 0, 0);
-    Form_Console* console = windows.console();
+    Form_Console* console = OpenConsole(windows);
     ASSERT_NE(console, nullptr);
     const auto wallWindow = [&](int w) { return windows.walls().Window(w); };
 
@@ -286,9 +290,7 @@ TEST_F(ConsoleFormTest, ACellsPtzCameraGoesToTheProgramsJoystick) {
     dravik.SetResult(12, 960);
     Form_Service service;
     ClientWindows windows(service, [this] { return &dravik; });
-    for (int w = 0; w < 3; ++w) windows.OpenVideoWall(int16_t(w));
-    windows.OpenWindow(StartupWindow::Console, 0, 0);
-    Form_Console* console = windows.console();
+    Form_Console* console = OpenConsole(windows);
     ASSERT_NE(console, nullptr);
     EXPECT_FALSE(console->PtzPanel().Frame_PTZ()->isEnabled());
     dravik.ClearCalls();
@@ -312,6 +314,47 @@ TEST_F(ConsoleFormTest, ACellsPtzCameraGoesToTheProgramsJoystick) {
     console->ChangeSplitMode(1, 9);
     EXPECT_FALSE(console->PtzPanel().Frame_PTZ()->isEnabled());
     EXPECT_EQ(dravik.PTZChannel(), -1);
+}
+
+// The merged cell of a split-6 or split-13 wall clicked as the operator
+// clicks it, press and release through the window: the cell stays lit, its
+// wall current and its camera the PTZ panel's.
+TEST_F(ConsoleFormTest, AClickOnAMergedCellKeepsItsChannelSelected) {
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    const testsupport::TempAppPath app;
+    g_ZelmInfo[0].bSub_CH_PTZ[0] = -1;
+    for (const int16_t split : {6, 13}) {
+        SCOPED_TRACE(split);
+        g_VideoWallInfo[2].iSplit = split;
+        Form_Service service;
+        ClientWindows windows(service, [this] { return &dravik; });
+        Form_Console* console = OpenConsole(windows);
+        ASSERT_NE(console, nullptr);
+        QLabel* merged = console->Pic_Merge(2);
+        ASSERT_TRUE(merged->isVisible());
+        ASSERT_EQ(merged->text(), "NVR :1 CH:1");
+        QWindow* window = console->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = window->mapFromGlobal(merged->mapToGlobal(merged->rect().center()));
+        ASSERT_EQ(console->childAt(console->mapFromGlobal(merged->mapToGlobal(merged->rect().center()))),
+                  merged);
+
+        // The load's one-shot repaint of the cells has run long before an
+        // operator clicks.
+        QTest::qWait(20);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        EXPECT_EQ(console->Logic().iScreenIndex, 2);
+        EXPECT_EQ(merged->palette().color(QPalette::Window), QColor(QRgb(wall::kColourCurrentWall)));
+        EXPECT_TRUE(console->PtzPanel().Frame_PTZ()->isEnabled());
+        EXPECT_EQ(console->PtzPanel().Logic().m_lPTZCh, 0);
+
+        windows.UnloadConsole();
+        windows.walls().UnloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// End to end, offscreen on five virtual screens (the test runs itself again
-// in a child process on them): the main client against a simulated
-// recorder of 36 channels on 127.0.0.2, one solid-colour clip per channel.
+// End to end, offscreen on virtual screens (five, or two for the last case;
+// the test runs itself again in a child process on them): the main client
+// against a simulated recorder of 36 channels on 127.0.0.2, one
+// solid-colour clip per channel.
 // Four walls on monitors 2 to 5 each have three patterns of nine channels
 // in their sequence list and start in sequence mode, so the start-up sets
 // them rotating: at every step of the process clock, run ahead by the
@@ -8,7 +9,9 @@
 // console a held wall keeps its picture while the others step; Stop fills
 // the walls the start-up left without a layout with the first configured
 // channels; a pattern clicked in the console's list lays a wall out, and
-// after the console's Start and Stop every wall has that layout back.
+// after the console's Start and Stop every wall has that layout back. A
+// console the start-up opened before it set one wall rotating shows Stop,
+// and its Stop fills that wall with the first configured channels.
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form_Loading.h"
 #include "client/startup/StartupGlobals.h"
@@ -63,14 +66,20 @@ std::vector<int> FirstChannels() {
     return out;
 }
 
-::testing::AssertionResult StoreStation(startuptest::OneRecorderStation& station) {
+// `walls` walls on the monitors 2 on, each with its three patterns and no
+// channel in its stored cells.
+::testing::AssertionResult StoreStation(startuptest::OneRecorderStation& station, int walls = kWalls) {
     const auto clip = [](int n) { return testclips::SolidClipName((n - 1) % testclips::kSolidClips); };
     if (auto started = station.Start("Hall", kChannels, clip, "Bay"); !started) return started;
-    if (auto laid = station.Execute("UPDATE ScreenLayout SET Form_VideoWall = '2,3,4,5'"); !laid) return laid;
+    std::string monitors;
+    for (int w = 0; w < walls; ++w) monitors += (w ? "," : "") + std::to_string(w + 2);
+    if (auto laid = station.Execute("UPDATE ScreenLayout SET Form_VideoWall = ?", {db::Value(monitors)});
+        !laid)
+        return laid;
     int16_t id = 1;
     std::string empty;
     for (int i = 0; i < 64; ++i) empty += i ? ",-1" : "-1";
-    for (int w = 0; w < kWalls; ++w) {
+    for (int w = 0; w < walls; ++w) {
         std::string list;
         for (int p = 0; p < 3; ++p) {
             std::string cells;
@@ -92,6 +101,22 @@ std::vector<int> FirstChannels() {
     return ::testing::AssertionSuccess();
 }
 
+// The process clock, run ahead by the test, while it lives.
+struct AheadProcessClock {
+    testsupport::AheadClock clock;
+    AheadProcessClock() { rt::SetClock(&clock); }
+    ~AheadProcessClock() { rt::SetClock(nullptr); }
+};
+
+// The client's start-up, run until its window has gone and a wall is loaded.
+::testing::AssertionResult StartUp(ClientWindows& windows) {
+    ClientStart start(windows);
+    if (start.Begin().has_value()) return ::testing::AssertionFailure() << "the start-up ended the client";
+    if (!WaitFor([&] { return !start.loading().isVisible() && windows.walls().AnyLoaded(); }, 20s))
+        return ::testing::AssertionFailure() << "no wall was loaded";
+    return ::testing::AssertionSuccess();
+}
+
 std::string Describe(Form_VideoWall& w) {
     std::string text;
     for (int i = 0; i < kCells; ++i) text += std::to_string(w.Video(i)->lCurrentChannel()) + " ";
@@ -110,20 +135,13 @@ TEST(WallSequenceEndToEnd, FourWallsRotateFromTheStartUpHoldResumeAndStopGivesTh
     }
     startuptest::OneRecorderStation station;
     ASSERT_TRUE(StoreStation(station));
-    testsupport::AheadClock clock;
-    rt::SetClock(&clock);
-    struct ClockBack {
-        ~ClockBack() { rt::SetClock(nullptr); }
-    } clockBack;
+    AheadProcessClock ahead;
+    testsupport::AheadClock& clock = ahead.clock;
 
     startuptest::RunningClient client;
     ClientWindows& windows = client.windows;
     wall::WallWindows& walls = windows.walls();
-    {
-        ClientStart start(windows);
-        ASSERT_FALSE(start.Begin().has_value());
-        ASSERT_TRUE(WaitFor([&] { return !start.loading().isVisible() && walls.AnyLoaded(); }, 20s));
-    }
+    ASSERT_TRUE(StartUp(windows));
     std::vector<Form_VideoWall*> wall(kWalls);
     for (int w = 0; w < kWalls; ++w) {
         wall[size_t(w)] = walls.Window(w);
@@ -199,6 +217,52 @@ TEST(WallSequenceEndToEnd, FourWallsRotateFromTheStartUpHoldResumeAndStopGivesTh
 
     windows.UnloadConsole();
     walls.UnloadAll();
+}
+
+// The console opened by the start-up, before the start-up sets the wall
+// rotating: it shows Stop while the wall rotates, and its Stop gives the
+// wall, which had no channel stored, the first configured channels.
+TEST(WallSequenceEndToEnd, AConsoleOpenedByTheStartUpStopsTheStartUpsSequence) {
+    const testsupport::VirtualScreens screens({{"Desk", 0, 0, 1920, 1080}, {"WallA", 1920, 0, 1920, 1080}});
+    if (!screens.Current()) {
+        EXPECT_TRUE(screens.RunThisTestOnThem());
+        return;
+    }
+    startuptest::OneRecorderStation station;
+    ASSERT_TRUE(StoreStation(station, 1));
+    ASSERT_TRUE(
+        station.Execute("INSERT INTO DefaultStart (sOwner, iForm_Console) VALUES ('Anonymous_Freeuser', 1)"));
+    AheadProcessClock ahead;
+
+    startuptest::RunningClient client;
+    ClientWindows& windows = client.windows;
+    ASSERT_TRUE(StartUp(windows));
+    Form_VideoWall* wall = windows.walls().Window(0);
+    ASSERT_NE(wall, nullptr);
+    Form_Console* console = windows.console();
+    ASSERT_NE(console, nullptr) << "the start-up opens the console";
+    const auto shows = [&](const std::vector<int>& channels) {
+        const bool there = WaitFor([&] { return walltest::WallShows(*wall, channels); }, 10s);
+        if (!there) ADD_FAILURE() << "the wall shows " << Describe(*wall);
+        return there;
+    };
+
+    ASSERT_TRUE(shows(PatternChannels(0, 0)));
+    EXPECT_EQ(console->Cmd_SEQ()->text().toStdString(), "Stop");
+    EXPECT_TRUE(console->Img_SEQctl(0)->isVisible());
+    ahead.clock.Pass(15s);
+    ASSERT_TRUE(shows(PatternChannels(0, 1)));
+
+    QTest::mouseClick(console->Cmd_SEQ(), Qt::LeftButton);
+    EXPECT_EQ(console->Cmd_SEQ()->text().toStdString(), "Start");
+    ASSERT_TRUE(shows(FirstChannels()));
+    QTableWidget* cells = console->Grid_VideoWall(0);
+    ASSERT_EQ(cells->rowCount(), 3);
+    for (int k = 0; k < kCells; ++k)
+        EXPECT_EQ(cells->item(k / 3, k % 3)->text().toStdString(), "NVR :1 CH:" + std::to_string(k + 1)) << k;
+
+    windows.UnloadConsole();
+    windows.walls().UnloadAll();
 }
 
 }  // namespace wallsequencee2e

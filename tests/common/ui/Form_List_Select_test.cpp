@@ -1,10 +1,13 @@
 #include "common/ui/Form_List_Select.h"
 
 #include "common/runtime/AppGlobals.h"
+#include "common/runtime/ShutdownRequest.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -144,4 +147,45 @@ TEST_F(ListSelectDialogTest, CloseBoxAfterAChangeAsksWhetherToSave) {
     EXPECT_EQ(questions_, 1);
     EXPECT_FALSE(dialog_.isVisible());
     EXPECT_EQ(g_ListSelectResult, "Yard,Gate");
+}
+
+// The dialog's own boxes once the program is asked to end (a signal): the
+// refusal's notice does not wait and the close box's question answers No,
+// so the dialog closes as Cancel and nothing holds up the program's end.
+TEST(ListSelectDialogBoxes, ARequestToEndAnswersTheDialogsOwnBoxesAtOnce) {
+    g_LoginUser = "alice";
+    ShutdownRequest::Set();
+    // A box left waiting for an operator is counted and closed, so the test
+    // ends either way.
+    int waited = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&waited] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++waited;
+                box->reject();
+            }
+    });
+    guard.start(2000);
+
+    Form_List_Select refused{Recorders};
+    refused.SetSettingLiveNVR(0, "1,2", 0);
+    refused.show();
+    ClickRows(refused.lstSet(1), {1});
+    refused.cmdDirection(1)->click();  // remove: one row left
+    refused.cmdOK(1)->click();
+    EXPECT_TRUE(refused.isVisible()) << "OK with one row is still refused";
+
+    g_ListSelectResult = "untouched";
+    Form_List_Select changed;
+    changed.SetSettingPattern(2, {{"alice", 1, 4, "", "Gate"}, {"alice", 2, 4, "", "Yard"}}, "Yard", 0);
+    changed.show();
+    ClickRows(changed.lstSet(0), {0});
+    changed.cmdDirection(0)->click();
+    changed.close();
+    EXPECT_FALSE(changed.isVisible());
+    EXPECT_EQ(g_ListSelectResult, "cancel");
+
+    EXPECT_EQ(waited, 0) << "a box waited for an answer";
+    g_LoginUser.clear();
 }

@@ -26,8 +26,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <filesystem>
-
 using namespace fullscreen;
 
 namespace {
@@ -378,10 +376,10 @@ void form_SEQConfig::InitSEQConfig(const std::string& UserName, int16_t Fullscre
 }
 
 void form_SEQConfig::LoadBackground() {
-    const auto file = std::filesystem::path(g_AppPath) / "Images" / "Skin" / kSeqSkinFile;
-    m_builtInBackground = !m_background.load(QString::fromStdString(file.string()));
+    const std::string file = AppGlobals::SkinPicture(kSeqSkinFile);
+    m_builtInBackground = !m_background.load(QString::fromStdString(file));
     if (m_builtInBackground) {
-        Module_Log::LogError("form_SEQConfig - Form_Load", "no window picture " + file.string());
+        Module_Log::LogError("form_SEQConfig - Form_Load", "no window picture " + file);
         m_background = SeqBuiltInBackground();
     }
 }

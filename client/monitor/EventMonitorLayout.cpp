@@ -1,9 +1,10 @@
 #include "client/monitor/EventMonitorLayout.h"
 
+#include "common/runtime/AppGlobals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace eventmonitor {
 
@@ -37,7 +38,7 @@ private:
 std::string SkinFileName(const std::string& appPath, int piece) {
     char name[48];
     std::snprintf(name, sizeof name, "Caddow-View_General_%02d.gif", piece + 1);
-    return (std::filesystem::path(appPath) / "Images" / "Skin" / name).string();
+    return AppGlobals::SkinPicture(appPath, name);
 }
 
 Layout SkinScale(const LayoutInput& in) {

@@ -42,7 +42,8 @@ inline constexpr bool IsCornerPiece(int piece) {
     return piece == 0 || piece == 2 || piece == 6 || piece == 8;
 }
 // Images/Skin/Caddow-View_General_01.gif .. _09.gif under the installation
-// folder; piece k wears file k + 1.
+// folder, or beside the programs where it holds none
+// (AppGlobals::InstalledFile); piece k wears file k + 1.
 std::string SkinFileName(const std::string& appPath, int piece);
 
 // Sizes of the window's definition the layout keeps.

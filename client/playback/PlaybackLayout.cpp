@@ -1,8 +1,9 @@
 #include "client/playback/PlaybackLayout.h"
 
+#include "common/runtime/AppGlobals.h"
+
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace playback {
 
@@ -45,7 +46,7 @@ private:
 std::string SkinFileName(const std::string& appPath, int n) {
     char name[48];
     std::snprintf(name, sizeof name, "Caddow-View_Playback_%02d.gif", n + 1);
-    return (std::filesystem::path(appPath) / "Images" / "Skin" / name).string();
+    return AppGlobals::SkinPicture(appPath, name);
 }
 
 std::array<Size, kSkinPieces> DesignSkinSizes() {

@@ -35,7 +35,8 @@ inline constexpr bool IsNaturalSizePiece(int n) {
     return n == 0 || n == 2 || n == 6 || n == 10;
 }
 // Images/Skin/Caddow-View_Playback_01.gif .. _11.gif under the installation
-// folder; element n wears file n + 1.
+// folder, or beside the programs where it holds none
+// (AppGlobals::InstalledFile); element n wears file n + 1.
 std::string SkinFileName(const std::string& appPath, int n);
 
 // The sizes of the skin elements before the layout: a natural-size element

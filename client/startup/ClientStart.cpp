@@ -6,6 +6,8 @@
 #include "platform/rt/HostAddress.h"
 
 ClientStart::ClientStart(StartupWindows& windows, std::function<void()> firstPainted) {
+    // The system information counts the screens as Qt sees them now.
+    Module_GetMonitorInfo::InstallScreenCounter();
     LoadingLogic::Seams seams;
     seams.takeInstanceLock = [this] {
         // A folder that cannot be written holds no lock; the database step

@@ -16,7 +16,6 @@
 #include <QScreen>
 
 #include <exception>
-#include <filesystem>
 
 namespace {
 
@@ -102,9 +101,9 @@ LoadingLogic::LoadOutcome Form_Loading::Form_Load() {
     }
     if (outcome != LoadingLogic::LoadOutcome::Run) return outcome;
     try {
-        const auto file = std::filesystem::path(g_AppPath) / "Images" / "Loading.gif";
+        const std::string file = AppGlobals::InstalledFile("Images/Loading.gif");
         QPixmap picture;
-        if (picture.load(QString::fromStdString(file.string())))
+        if (picture.load(QString::fromStdString(file)))
             img_Load_->setPixmap(picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         lbSlogan_->setVisible(true);
         PaintInitLoading();

@@ -1,8 +1,9 @@
 #include "client/viewer/SkinLayout.h"
 
+#include "common/runtime/AppGlobals.h"
+
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace mainviewer {
 
@@ -134,7 +135,7 @@ const SkinRow& RowOf(Skin control) {
 std::string SkinFileName(const std::string& appPath, int piece) {
     char name[48];
     std::snprintf(name, sizeof name, "Caddow-View_MainViewer_%02d.gif", piece + 1);
-    return (std::filesystem::path(appPath) / "Images" / "Skin" / name).string();
+    return AppGlobals::SkinPicture(appPath, name);
 }
 
 int ToPixels(float value, Unit unit) {

@@ -142,7 +142,8 @@ inline Skin SkinAt(Skin first, int k) {
 // The skin pictures: file k + 1 goes to piece k.
 inline constexpr int kSkinPieces = 11;
 // The file of piece k (0 to 10) under the installation folder:
-// Images/Skin/Caddow-View_MainViewer_01.gif .. _11.gif.
+// Images/Skin/Caddow-View_MainViewer_01.gif .. _11.gif, the one beside the
+// programs where the installation holds none (AppGlobals::InstalledFile).
 std::string SkinFileName(const std::string& appPath, int piece);
 // Pieces 0 to 7 have a built-in picture that stays when their file is
 // missing; pieces 8 to 10 stay blank.

@@ -34,7 +34,6 @@
 #include <QTreeWidget>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -84,9 +83,8 @@ QScreen* ScreenHolding(const QPoint& corner) {
 // The close button's picture: normal or under the pointer; files beside
 // the skin, the built-in one when missing.
 std::string CloseButtonFile(bool hover) {
-    return (std::filesystem::path(g_AppPath) / "Images" / "Skin" /
-            (hover ? "Caddow-View_Console_Close_02.gif" : "Caddow-View_Console_Close_01.gif"))
-        .string();
+    return AppGlobals::SkinPicture(hover ? "Caddow-View_Console_Close_02.gif"
+                                         : "Caddow-View_Console_Close_01.gif");
 }
 
 constexpr int kConsoleKeyRole = Qt::UserRole + 1;

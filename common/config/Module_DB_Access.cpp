@@ -45,10 +45,7 @@ std::filesystem::path TemplateFile() {
     return DatabaseFolder() / "Database.mdb.tmp";
 }
 std::filesystem::path ShippedTemplateFile() {
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return program.parent_path() / "Database" / "Database.mdb.tmp";
+    return std::filesystem::path(AppGlobals::ProgramFolder()) / "Database" / "Database.mdb.tmp";
 }
 std::filesystem::path PasswordSettingFile() {
     return DatabaseFolder() / "Database.password";

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 std::string g_AppPath;
 std::string g_LoginUser;
@@ -16,6 +18,9 @@ int16_t g_bClosing = 0;
 int32_t g_TimeDifference = 0;
 
 namespace {
+// The programs' folder a test named; empty: the running program's own.
+std::string s_programFolder;
+
 // What the programs keep under the installation folder is the user's alone.
 const bool kPrivateRoot = [] {
     rt::SetPrivateRoot([] { return std::filesystem::path(g_AppPath); });
@@ -30,6 +35,7 @@ const StateReset::Group kAppGlobalsReset([] {
     g_bLoginOK = 0;
     g_bClosing = 0;
     g_TimeDifference = 0;
+    s_programFolder.clear();
 });
 }  // namespace
 
@@ -42,6 +48,14 @@ std::string WithoutTrailingSeparator(std::string path) {
     return path;
 }
 
+// The file `relative` under the installation folder `home`, when it is there.
+std::optional<std::string> OwnCopy(const std::string& home, const std::string& relative) {
+    std::error_code ec;
+    const std::filesystem::path own = std::filesystem::path(home) / relative;
+    if (!home.empty() && std::filesystem::exists(own, ec)) return own.string();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ResolveAppPath() {
@@ -52,17 +66,40 @@ std::string ResolveAppPath() {
 }
 
 std::string ProgramFolder() {
+    if (!s_programFolder.empty()) return s_programFolder;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return WithoutTrailingSeparator(exe.parent_path().string());
     return WithoutTrailingSeparator(std::filesystem::current_path(ec).string());
 }
 
+void SetProgramFolder(std::string folder) {
+    s_programFolder = WithoutTrailingSeparator(std::move(folder));
+}
+
 std::string InstalledProgram(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path installed = std::filesystem::path(g_AppPath) / name;
-    if (!g_AppPath.empty() && std::filesystem::exists(installed, ec)) return installed.string();
+    if (auto own = OwnCopy(g_AppPath, name)) return *own;
     return (std::filesystem::path(ProgramFolder()) / name).string();
+}
+
+std::string InstalledFile(const std::string& home, const std::string& relative) {
+    if (auto own = OwnCopy(home, relative)) return *own;
+    std::error_code ec;
+    const std::filesystem::path shipped = std::filesystem::path(ProgramFolder()) / relative;
+    if (std::filesystem::exists(shipped, ec)) return shipped.string();
+    return (std::filesystem::path(home) / relative).string();
+}
+
+std::string InstalledFile(const std::string& relative) {
+    return InstalledFile(g_AppPath, relative);
+}
+
+std::string SkinPicture(const std::string& home, const std::string& name) {
+    return InstalledFile(home, (std::filesystem::path("Images") / "Skin" / name).string());
+}
+
+std::string SkinPicture(const std::string& name) {
+    return SkinPicture(g_AppPath, name);
 }
 
 void InitAppPath() {

@@ -46,12 +46,31 @@ std::string ResolveAppPath();
 // Sets g_AppPath from ResolveAppPath(); called first thing by each program.
 void InitAppPath();
 
-// The folder that holds the running program.
+// The folder that holds the running program, where the programs' own files
+// lie beside it (the database template, the pictures); the folder a test
+// named with SetProgramFolder instead.
 std::string ProgramFolder();
+// Names `folder` as the programs' folder (empty: the running program's own
+// folder again): a test that runs a program's start in its own process
+// names the build's program folder, as that program would find it.
+void SetProgramFolder(std::string folder);
 
 // The path of the system's program `name`: in the installation folder when
 // it is there, else beside the running program (an installation folder
 // named by CADDOW_HOME holds the data only).
 std::string InstalledProgram(const std::string& name);
+
+// The path of a file the programs ship beside them, `relative` to the
+// installation folder `home` (for example "Images/Skin/Harlowe_Initial.gif"):
+// the installation's own copy when it holds one, else the one beside the
+// programs when that is there, else the installation's place (which a
+// report of the missing file names). A new installation holds none of them.
+std::string InstalledFile(const std::string& home, const std::string& relative);
+// The same under the installation folder g_AppPath.
+std::string InstalledFile(const std::string& relative);
+// The skin picture `name` (Images/Skin/<name>), found as InstalledFile finds
+// it, under `home` or g_AppPath.
+std::string SkinPicture(const std::string& home, const std::string& name);
+std::string SkinPicture(const std::string& name);
 
 }  // namespace AppGlobals

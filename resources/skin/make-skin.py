@@ -17,13 +17,18 @@ left and the pages' panel at the right), the full-screen sequence
 dialog's background, 640x480_BG.gif (the menu's panel at the left, the
 pages' panel at the right), and the wall console's close button,
 Caddow-View_Console_Close_01.gif (normal) and _02 (under the pointer),
-27 x 25.
+27 x 25. Into the second folder go the pictures that lie in Images itself
+and its other folders: the main client's start-up picture Loading.gif
+(894 x 240, the start-up window's size: a title band over a light face
+that its texts stand on) and the preset page's placeholder
+PresetImage/NoImage.gif (135 x 97, a preset thumbnail's size: a framed
+face with a camera, for a preset without its picture).
 
-    python3 resources/skin/make-skin.py resources/skin
+    python3 resources/skin/make-skin.py resources/skin resources/images
 
 The pictures are committed; the build copies them beside the programs
-(Images/Skin). Run this again only to change their look. Standard library
-only: the GIF writer (LZW) is below."""
+(Images/Skin, and Images for the second folder). Run this again only to
+change their look. Standard library only: the GIF writer (LZW) is below."""
 
 import os
 import struct
@@ -499,8 +504,60 @@ def console_close(hover):
     return rows
 
 
+# The main client's start-up window, 13410 x 3600 twips, and where its two
+# texts stand (the slogan from 144, the step's text from 206).
+LOADING_SIZE = (894, 240)
+LOADING_BAND = 88
+
+
+def fill_disc(rows, cx, cy, r, rgb):
+    c = colour(rgb)
+    for y in range(max(0, int(cy - r)), min(len(rows), int(cy + r) + 2)):
+        for x in range(max(0, int(cx - r)), min(len(rows[0]), int(cx + r) + 2)):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                rows[y][x] = c
+    return rows
+
+
+def loading_picture():
+    """A steel title band with four video tiles at its left, over a light
+    face for the texts, in a rim."""
+    w, h = LOADING_SIZE
+    rows = shaded(w, h, PANEL, (196, 204, 214), 16)
+    band = shaded(w, LOADING_BAND, STEEL_TOP, STEEL_BOTTOM, 16)
+    rows[:LOADING_BAND] = band
+    rows = accent_line(rows, LOADING_BAND - 4, 0, w)
+    for i, (tx, ty) in enumerate(((24, 16), (56, 16), (24, 46), (56, 46))):
+        rect(rows, tx, ty, tx + 28, ty + 26, EDGE_LIGHT)
+        rect(rows, tx + 2, ty + 2, tx + 26, ty + 24, LENS if i != 1 else ACCENT)
+    rect(rows, 0, 0, w, 2, EDGE_DARK)
+    rect(rows, 0, h - 2, w, h, EDGE_DARK)
+    rect(rows, 0, 0, 2, h, EDGE_DARK)
+    rect(rows, w - 2, 0, w, h, EDGE_DARK)
+    return rows
+
+
+def no_image_picture():
+    """A preset thumbnail's frame round a light face holding a grey camera."""
+    w, h = 135, 97
+    rows = shaded(w, h, (236, 239, 243), (206, 212, 220), 12)
+    rect(rows, 0, 0, w, 3, SLOT)
+    rect(rows, 0, h - 3, w, h, SLOT)
+    rect(rows, 0, 0, 3, h, SLOT)
+    rect(rows, w - 3, 0, w, h, SLOT)
+    rect(rows, 3, 3, w - 3, 4, EDGE_LIGHT)
+    rect(rows, 3, 3, 4, h - 3, EDGE_LIGHT)
+    # The camera: a body, its lens and a hood.
+    rect(rows, 42, 34, 94, 66, METAL)
+    rect(rows, 52, 28, 70, 34, METAL)
+    fill_disc(rows, 68, 50, 12, PANEL_LIGHT)
+    fill_disc(rows, 68, 50, 8, SLOT)
+    return rows
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    images = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(folder), "images")
     for n, (w, h) in SIZES.items():
         write_gif(os.path.join(folder, "Caddow-View_MainViewer_%02d.gif" % n), piece(n, w, h))
         assert len(PALETTE) <= 256
@@ -522,6 +579,12 @@ def main():
     for n, hover in ((1, False), (2, True)):
         write_gif(os.path.join(folder, "Caddow-View_Console_Close_%02d.gif" % n), console_close(hover))
         assert len(PALETTE) <= 256
+    # After them too: the start-up picture and the preset placeholder.
+    os.makedirs(os.path.join(images, "PresetImage"), exist_ok=True)
+    write_gif(os.path.join(images, "Loading.gif"), loading_picture())
+    assert len(PALETTE) <= 256
+    write_gif(os.path.join(images, "PresetImage", "NoImage.gif"), no_image_picture())
+    assert len(PALETTE) <= 256
 
 
 if __name__ == "__main__":

@@ -32,7 +32,13 @@ bool PresetNumber(const std::string& text, double& out) {
 PresetPageLogic::PresetPageLogic(Seams seams) : m_seams(std::move(seams)) {
     if (!m_seams.zelm) m_seams.zelm = &g_ZelmInfoEdit;
     if (!m_seams.vorn) m_seams.vorn = &g_VornInfoEdit;
-    if (m_seams.presetFolder.empty()) m_seams.presetFolder = g_AppPath + "/Images/PresetImage";
+    if (m_seams.presetFolder.empty()) {
+        m_seams.presetFolder = g_AppPath + "/Images/PresetImage";
+        if (m_seams.placeholder.empty())
+            m_seams.placeholder = AppGlobals::InstalledFile(
+                (std::filesystem::path("Images") / "PresetImage" / kNoImage).string());
+    }
+    if (m_seams.placeholder.empty()) m_seams.placeholder = m_seams.presetFolder + "/" + kNoImage;
     if (!m_seams.fileExists)
         m_seams.fileExists = [](const std::string& path) {
             std::error_code ec;

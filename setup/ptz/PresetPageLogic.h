@@ -124,6 +124,10 @@ public:
             thumbnail;
         // The preset pictures' folder; g_AppPath + "/Images/PresetImage" by default.
         std::string presetFolder;
+        // The picture of a preset without its own: NoImage.gif of the preset
+        // folder, by default the one beside the programs while the
+        // installation's folder holds none.
+        std::string placeholder;
         std::function<bool(const std::string& path)> fileExists;  // the file system's by default
         std::function<void()> changed;
         // A trapped error: its procedure and description (the error log by default).

@@ -74,8 +74,8 @@ void PresetPageLogic::LoadPresetPictures() {
     for (int n = 0; n < kPresets; ++n) {
         const std::string& file = z.Preset[ch].sPresetPicture[static_cast<std::size_t>(n)];
         const std::string path = m_seams.presetFolder + "/" + file;
-        m_view.presetPictures.push_back(
-            !file.empty() && m_seams.fileExists(path) ? path : m_seams.presetFolder + "/" + kNoImage);
+        m_view.presetPictures.push_back(!file.empty() && m_seams.fileExists(path) ? path
+                                                                                  : m_seams.placeholder);
     }
 }
 

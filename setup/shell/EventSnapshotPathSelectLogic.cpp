@@ -49,9 +49,23 @@ EventSnapshotPathSelectLogic::Loaded EventSnapshotPathSelectLogic::Load(
     OSInfoSources sources;
     sources.volumes = volumes_;
     clsOSInfo os(sources);
+    // A disk mounted at several places (bind mounts) is one drive, as the
+    // total disk space counts it: offered once, at its first place, and not
+    // at all while a storage lies on any of them.
+    const std::vector<MountEntry> mounts = volumes_->Mounts();
+    const auto deviceOf = [&mounts](const std::string& drive) {
+        const MountEntry* m = FindMountOf(drive, mounts);
+        return m != nullptr ? m->device : std::string();
+    };
+    std::set<std::string> taken;
+    for (const SnapshotStorageItem& storage : storages)
+        if (!storage.sDrive.empty()) taken.insert(deviceOf(storage.sDrive));
+    taken.erase(std::string());
     for (const std::string& drive : roots) {
-        if (!bExistDrive(drive, storages) && os.GetDriveType(drive) == DriveType::Fixed)
-            drives_.push_back(drive);
+        if (bExistDrive(drive, storages) || os.GetDriveType(drive) != DriveType::Fixed) continue;
+        const std::string device = deviceOf(drive);
+        if (!device.empty() && !taken.insert(device).second) continue;
+        drives_.push_back(drive);
     }
     // The folder list stays on its drive's own file system: a folder on
     // which another one is mounted is another drive.

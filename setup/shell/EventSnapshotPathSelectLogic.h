@@ -1,9 +1,9 @@
 // The snapshot storage chooser's rules, apart from its window: it offers
-// the fixed drives (mount points of local disks) that hold no configured
-// storage yet, lists the folders of the chosen one (never crossing into
-// another mounted file system) and, once a folder was clicked, lets the
-// operator confirm it. Confirming writes the folder and its drive into the
-// record; cancelling leaves the record exactly as it came in.
+// the fixed drives (mount points of local disks, one for each disk however
+// often it is mounted) that hold no configured storage yet, lists the folders of the chosen one (never
+// crossing into another mounted file system) and, once a folder was clicked, lets the operator confirm it.
+// Confirming writes the folder and its drive into the record; cancelling leaves the record exactly as it came
+// in.
 #pragma once
 
 #include "common/runtime/SnapshotStorage.h"

@@ -33,7 +33,6 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -184,9 +183,9 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
     font.setPointSizeF(8.25);
     setFont(font);
 
-    const auto skin = std::filesystem::path(g_AppPath) / "Images" / "Skin" / kInitialSkinFile;
-    if (!skin_.load(QString::fromStdString(skin.string())))
-        Module_Log::LogError("Form_Initial - Form_Load", "no window picture " + skin.string());
+    const std::string skin = AppGlobals::SkinPicture(kInitialSkinFile);
+    if (!skin_.load(QString::fromStdString(skin)))
+        Module_Log::LogError("Form_Initial - Form_Load", "no window picture " + skin);
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("Tree_Function_List"));

@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace SetupPictures {
@@ -23,11 +22,10 @@ struct Cache {
         if (found != pictures.constEnd()) return *found;
         char name[16];
         std::snprintf(name, sizeof name, "_%02d.gif", static_cast<int>(number));
-        const std::filesystem::path file =
-            std::filesystem::path(g_AppPath) / "Images" / "Skin" / (prefix + name);
+        const std::string file = AppGlobals::SkinPicture(prefix + name);
         QPixmap picture;
-        if (number <= 0 || !picture.load(QString::fromStdString(file.string()))) {
-            Module_Log::LogError("SetupPictures - " + prefix, "no picture " + file.string());
+        if (number <= 0 || !picture.load(QString::fromStdString(file))) {
+            Module_Log::LogError("SetupPictures - " + prefix, "no picture " + file);
             picture = QPixmap();
         }
         pictures.insert(number, picture);

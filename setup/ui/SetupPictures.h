@@ -1,5 +1,6 @@
-// The setup window's picture lists, read from the pictures beside the
-// program (Images/Skin under the installation folder): DeviceImgList for
+// The setup window's picture lists, read from the pictures of the
+// installation folder's Images/Skin, or those beside the programs where it
+// holds none (AppGlobals::InstalledFile): DeviceImgList for
 // the recorder trees and imglstIcon for the grids, numbered as
 // setup/grid/PainterHelpers.h names them. A picture is read once, when it
 // is first asked for; one that is missing or cannot be read is logged once

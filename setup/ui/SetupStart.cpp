@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 
 SetupStart::SetupStart() {
+    // The system page counts the screens as Qt sees them now.
+    Module_GetMonitorInfo::InstallScreenCounter();
     InitialLogic::Seams seams;
     seams.takeInstanceLock = [this] {
         // A folder that cannot be written holds no lock; the database step

@@ -1,6 +1,6 @@
 // The setup program as a program, offscreen, on one installation folder: a
-// fresh folder opens the window without a login and writes one "Open
-// Harlowe" row, and SIGTERM leaves through the exit; a second copy tells
+// fresh folder opens the window without a login, with its pictures, and
+// writes one "Open Harlowe" row, and SIGTERM leaves through the exit; a second copy tells
 // "Program has been opened !" and ends without touching the database; the
 // lock of a killed copy is taken over; the main client runs beside it.
 #include "common/config/Module_DB_Access.h"
@@ -95,6 +95,10 @@ TEST(HarloweStart, AFreshFolderOpensWithoutLoginAndSigtermLeavesThroughTheExit) 
     ExpectEndsWithZero(*harlowe);
     EXPECT_EQ(home.SystemLog(), (std::vector<std::string>{"Anonymous_Freeuser Open Harlowe",
                                                           "Anonymous_Freeuser Close Harlowe"}));
+    // The pictures come from beside the program: the folder held none.
+    const std::string log = testsupport::LogText(home.folder.path());
+    EXPECT_EQ(log.find("no window picture"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no picture"), std::string::npos) << log;
 }
 
 TEST(HarloweStart, ASecondCopyIsToldAndEndsTheLockOfAKilledOneIsTakenOverAndTheMainClientRunsBeside) {

@@ -1,17 +1,21 @@
-// The newcomer's road, end to end: a fresh installation whose database
-// holds only the operator alice, two simulated recorders (a plain one on
-// 127.0.0.2, a Vorn one on 127.0.0.3, each channel a clip of its own
-// colour), Harlowe's real window offscreen (the same test runs under Xvfb
-// with QT_QPA_PLATFORM=xcb). Alice logs in; on the recorder setting page
-// she adds the plain recorder by its address and ticks its channels, finds
-// the Vorn recorder with the LAN search and adds it by a double click with
-// empty account boxes (the default device account, which it accepts);
-// Save (each step from the page tree); a channel of the tree shows moving pictures in the preview;
-// MainViewer starts the installation's main client. The database file then
-// holds both recorders as the devices described themselves, their index
-// tables and no clear password; the main client started on that folder
-// (client_tests, NewcomerRoadClient) shows the first recorder's channels
-// live, each tile in its channel's colour.
+// The newcomer's road, end to end: a new installation folder holding
+// nothing (the programs' files lie beside the programs, the build's folder),
+// two simulated recorders (a plain one on 127.0.0.2, a Vorn one on
+// 127.0.0.3, each channel a clip of its own colour), Harlowe's real window
+// offscreen (the same test runs under Xvfb with QT_QPA_PLATFORM=xcb). With
+// no account yet the window opens without a login, on its own pictures,
+// the system page counting the screens. On the recorder setting page the
+// newcomer adds the plain recorder by its address and ticks its channels,
+// finds the Vorn recorder with the LAN search and adds it by a double click
+// with empty account boxes (the default device account, which it accepts);
+// the recorder tree shows their pictures; Save (each step from the page
+// tree); the overview shows its detection strips; a channel of the tree
+// shows moving pictures in the preview; MainViewer starts the
+// installation's main client. Not one picture was missing. The database
+// file then holds both recorders as the devices described themselves,
+// their index tables and no clear password; the main client started on
+// that folder (client_tests, NewcomerRoadClient) shows the first
+// recorder's channels live, each tile in its channel's colour.
 #include "setup/recorders/Form_RecorderPages.h"
 #include "setup/recorders/Form_SelectCH.h"
 #include "setup/recorders/Form_UserPass.h"
@@ -19,10 +23,10 @@
 #include "setup/ui/TreeSpecView.h"
 #include "tests/setup/recorders/RecorderPagesSupport.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
+#include "tests/support/TempAppPath.h"
 
 #include "common/config/InstallSecrets.h"
 #include "common/config/Module_DB_Access.h"
-#include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "devicecmd/CgiEngine.h"
@@ -35,6 +39,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -81,6 +88,12 @@ simrec::RecorderSetup NewcomerRecorder(const std::string& address, simrec::Famil
     return s;
 }
 
+// A picture the programs ship, as the build put it beside them (`name`
+// under Images/).
+QImage ShippedPicture(const std::string& name) {
+    return QImage(QString::fromStdString((fs::path(CADDOW_BIN_DIR) / "Images" / name).string()));
+}
+
 template <class W>
 W* NewcomerVisible(const QObject* under) {
     for (W* w : under->findChildren<W*>())
@@ -125,22 +138,8 @@ class NewcomerRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         tamblet::CGI_SetDiagnostics(false);
-        const fs::path file = Module_DB_Access::DatabaseFile();
-        fs::create_directories(file.parent_path());
-        fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
-        fs::copy(fs::path(CADDOW_BIN_DIR) / "Images", fs::path(g_AppPath) / "Images",
-                 fs::copy_options::recursive);
-        {
-            db::Connection c;
-            ASSERT_EQ(c.Open(file, Module_DB_Access::kShippedDatabasePassword), db::OpenStatus::kOpen);
-            c.Execute("DELETE FROM UserData");
-            c.Execute("INSERT INTO UserData (sUser, sPSWD, bEnable, iGroup) VALUES ('alice', ?, 1, 0)",
-                      {db::Value(Module_DB_Access::MakeUserPassword("Gate-42"))});
-        }
-        // The installation's main client: a stand-in that notes its start.
-        const fs::path feltmark = fs::path(g_AppPath) / "Feltmark";
-        std::ofstream(feltmark) << "#!/bin/sh\necho started >> \"$0.started\"\n";
-        fs::permissions(feltmark, fs::perms::owner_all);
+        AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
+        ASSERT_TRUE(fs::is_empty(g_AppPath));
 
         simrec::RecorderSetup plainSetup = NewcomerRecorder("127.0.0.2", simrec::Family::Plain, 0);
         plainSetup.accounts = {{"admin", "plain-Secret"}};
@@ -200,9 +199,25 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     const simrec::SimRecorder& plain = *recorders[0];
     const simrec::SimRecorder& vorn = *recorders[1];
     start = std::make_unique<SetupStart>();
-    ASSERT_TRUE(setupwindowtest::StartAndLogIn(*start, "alice", "Gate-42"));
+    start->Begin();
     Form_Initial& window = start->window();
-    ASSERT_EQ(g_LoginUser, "alice");
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }, 20s)) << "no account: no login";
+    ASSERT_EQ(g_LoginUser, "Anonymous_Freeuser");
+
+    // The window on its own picture, and the system page in front counting
+    // the screens.
+    const QImage background = ShippedPicture("Skin/Harlowe_Initial.gif");
+    ASSERT_FALSE(background.isNull());
+    {
+        const QImage shown = window.grab().toImage();
+        for (const QPoint at : {QPoint(20, 400), QPoint(990, 400), QPoint(500, 20)})
+            EXPECT_EQ(shown.pixelColor(at), background.pixelColor(at)) << at.x() << "," << at.y();
+    }
+    auto* screens = window.findChild<QLabel*>(QStringLiteral("Label2_fm0(9)"));
+    ASSERT_NE(screens, nullptr);
+    EXPECT_TRUE(screens->isVisible());
+    EXPECT_EQ(screens->text().toInt(), QGuiApplication::screens().size()) << screens->text().toStdString();
+
     auto* pages = window.findChild<Form_RecorderPages*>(QStringLiteral("RecorderPages"));
     ASSERT_NE(pages, nullptr);
     NewcomerNode(window, "Manual Control");
@@ -243,6 +258,23 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     EXPECT_EQ(g_ZelmInfoEdit[1].sZelm_Name, vorn.Address()) << "a found recorder is named by its address";
     EXPECT_TRUE(pages->Logic().sUserTmp().empty());
     EXPECT_EQ(pages->Tree_Zelmlist_fm2()->topLevelItemCount(), 2);
+    // The recorder tree's pictures: a recorder of each family, a channel.
+    {
+        QTreeWidget* tree = pages->Tree_Zelmlist_fm2();
+        const struct {
+            QTreeWidgetItem* item;
+            const char* picture;
+        } icons[] = {{tree->topLevelItem(0), "Skin/Harlowe_DeviceImgList_02.gif"},
+                     {tree->topLevelItem(1), "Skin/Harlowe_DeviceImgList_03.gif"},
+                     {tree->topLevelItem(0)->child(0), "Skin/Harlowe_DeviceImgList_04.gif"}};
+        for (const auto& i : icons) {
+            SCOPED_TRACE(i.picture);
+            ASSERT_NE(i.item, nullptr);
+            EXPECT_EQ(
+                i.item->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                ShippedPicture(i.picture).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+    }
 
     // Save.
     NewcomerNode(window, "Save");
@@ -287,9 +319,6 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
                 EXPECT_EQ(t.Field("n").ToText(), "1") << name;
             }
         }
-        db::Recordset users;
-        users.OpenQuery(c, "SELECT count(*) AS n FROM UserData");
-        EXPECT_EQ(users.Field("n").ToText(), "1");
     }
 
     // A channel of the tree: moving pictures in the preview within 5 s.
@@ -307,7 +336,28 @@ TEST_F(NewcomerRoad, FromAFreshInstallationToLiveVideo) {
     EXPECT_TRUE(WaitFor([&] { return video->PicturesTaken() > first + 5; }, 5s))
         << "the preview stands still";
 
-    // MainViewer: the installation's main client starts, the setup program ends.
+    // The overview: each channel's detection strip, every detection off.
+    NewcomerNode(window, "Camera Setting");
+    ASSERT_EQ(window.ShownPage(), 1);
+    {
+        QTableWidget* overview = pages->Grid_Zelm();
+        ASSERT_EQ(overview->rowCount(), 2 * kNewcomerChannels);
+        for (int row = 0; row < overview->rowCount(); ++row)
+            EXPECT_EQ(overview->item(row, 12)->data(Qt::DecorationRole).value<QPixmap>().size(),
+                      QSize(64, 16))
+                << row;
+    }
+
+    // Not one picture of the way was missing.
+    const std::string log = testsupport::LogText(g_AppPath);
+    EXPECT_EQ(log.find("no picture"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no window picture"), std::string::npos) << log;
+
+    // MainViewer: the installation's main client (a stand-in that notes its
+    // start) starts, the setup program ends.
+    const fs::path feltmark = fs::path(g_AppPath) / "Feltmark";
+    std::ofstream(feltmark) << "#!/bin/sh\necho started >> \"$0.started\"\n";
+    fs::permissions(feltmark, fs::perms::owner_all);
     NewcomerNode(window, "MainViewer");
     ASSERT_TRUE(NewcomerAnswerYes());
     const fs::path started = fs::path(g_AppPath) / "Feltmark.started";

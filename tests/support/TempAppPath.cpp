@@ -33,8 +33,12 @@ TempAppPath::~TempAppPath() {
 }
 
 std::string TempAppPath::LogText() const {
+    return testsupport::LogText(path_);
+}
+
+std::string LogText(const std::filesystem::path& installation) {
     std::string all;
-    const std::filesystem::path dir = path_ / "log";
+    const std::filesystem::path dir = installation / "log";
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec)) return all;
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {

@@ -33,6 +33,9 @@ protected:
     TempAppPath appPath_;
 };
 
+// Everything written under `installation`/log/ so far.
+std::string LogText(const std::filesystem::path& installation);
+
 // A new empty temporary folder that is removed when destroyed.
 class TempDir {
 public:

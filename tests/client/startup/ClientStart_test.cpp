@@ -1,7 +1,7 @@
 // The main client's start on its real parts, offscreen: the instance lock
-// against a database that a second start would have upgraded, and the whole
+// against a database that a second start would have upgraded, the whole
 // start from typed credentials to the main window with two simulated
-// recorders configured.
+// recorders configured, and the start on a new installation.
 #include "client/startup/ClientStart.h"
 #include "tests/support/FileBytes.h"
 
@@ -11,6 +11,7 @@
 #include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/DeviceArray.h"
+#include "common/runtime/clsOSInfo.h"
 #include "common/ui/Form_Login.h"
 #include "tests/client/startup/StartupFakes.h"
 #include "tests/client/startup/TwoRecorderStation.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -118,6 +121,34 @@ TEST(ClientStart, TypedCredentialsOpenTheMainWindowOfAStationWithTwoRecorders) {
         // The stand-ins said what this build leaves to the windows still to come.
         EXPECT_THAT(startuptest::SystemLog(),
                     ::testing::HasSubstr("The service window is not part of this build"));
+    }
+    Form_COM::Unload();
+}
+
+// A new installation: a folder holding nothing, the programs' files beside
+// the program. The start counts the screens for the system information, and
+// the start-up window shows its picture over the whole window around its
+// texts, not the copy of the desktop beneath (black where there is none).
+TEST(ClientStart, OnANewInstallationTheStartupWindowShowsItsPictureAndTheScreensAreCounted) {
+    AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
+    const QImage picture(
+        QString::fromStdString((fs::path(CADDOW_BIN_DIR) / "Images" / "Loading.gif").string()));
+    StandInWindows windows;
+    {
+        ClientStart start(windows);
+        EXPECT_EQ(clsOSInfo().GetScreenCount(), QGuiApplication::screens().size());
+        ASSERT_FALSE(start.Begin().has_value());
+        Form_Loading& loading = start.loading();
+        ASSERT_TRUE(loading.isVisible());
+        ASSERT_EQ(picture.size(), loading.size()) << "the start-up picture fills the window";
+        const QImage shown = loading.grab().toImage();
+        // Away from the texts: the corners, the band above them, the sides.
+        const int w = loading.width();
+        const int h = loading.height();
+        for (const QPoint at : {QPoint(4, 4), QPoint(w - 5, 4), QPoint(w / 2, 40), QPoint(12, h / 2),
+                                QPoint(w - 13, h - 5), QPoint(4, h - 5)})
+            EXPECT_EQ(shown.pixelColor(at), picture.pixelColor(at)) << at.x() << "," << at.y();
+        ASSERT_TRUE(WaitFor([&] { return !loading.isVisible(); }, 20s));
     }
     Form_COM::Unload();
 }

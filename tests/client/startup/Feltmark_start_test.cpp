@@ -1,5 +1,6 @@
-// The main client as a program: a station with a recorder and no users runs
-// its start-up to the main window as the built-in user, and a request to end
+// The main client as a program: a station with a recorder and no users (the
+// database alone in its folder) runs its start-up to the main window as the
+// built-in user, on the pictures beside the program, and a request to end
 // (SIGTERM) takes the exit sequence: the close is logged, the running marker
 // goes, and the program ends with 0.
 #include "common/config/Module_DB_Access.h"
@@ -68,6 +69,9 @@ void RunAndTerminate(const char* setting) {
     rs.MoveNext();
     EXPECT_EQ(rs.Field("User").ToText(), "Anonymous_Freeuser");
     EXPECT_EQ(rs.Field("Description").ToText(), "Close Caddow Feltmark");
+    // The folder holds no pictures: the program found its own beside it.
+    const std::string log = testsupport::LogText(home.path());
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
 }
 
 }  // namespace

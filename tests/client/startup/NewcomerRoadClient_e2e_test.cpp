@@ -1,16 +1,19 @@
 // The main client's half of the newcomer's road (tests/setup/
 // NewcomerRoad_e2e_test.cpp), which runs it on the installation the setup
 // program has just saved, named by CADDOW_NEWCOMER_HOME, while its
-// simulated recorders stay up: alice logs in and the first recorder's
-// channels show live, each tile in its channel's colour. Without that
-// folder there is nothing to show and it is skipped.
+// simulated recorders stay up: with no account it starts without a login,
+// on the pictures beside the programs, and the first recorder's channels
+// show live, each tile in its channel's colour. Without that folder there
+// is nothing to show and it is skipped.
 #include "client/grid/FrameVideoMain.h"
+#include "client/startup/ClientStart.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "common/runtime/AppGlobals.h"
 #include "display/PellionCtrl.h"
 #include "tests/client/startup/LiveViewer.h"
 #include "tests/client/startup/RunningClient.h"
 #include "tests/client/startup/TwoRecorderStation.h"
+#include "tests/support/TempAppPath.h"
 #include "tools/testclips/TestClip.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +48,12 @@ TEST(NewcomerRoadClient, ShowsTheFirstRecorderLiveInItsChannelsColours) {
     const std::string own = g_AppPath;
     g_AppPath = home;
     ::setenv("CADDOW_HOME", home, 1);
+    AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
     {
         startuptest::RunningClient client;
-        ASSERT_TRUE(startuptest::StartAndLogIn(client.windows));
+        ClientStart start(client.windows);
+        ASSERT_FALSE(start.Begin().has_value());
+        ASSERT_TRUE(startuptest::WaitFor([&] { return !start.loading().isVisible(); }, 20s));
         Form_MainViewer* viewer = client.windows.mainViewer();
         ASSERT_NE(viewer, nullptr);
         ::FrameVideoMain* video = viewer->VideoMain();
@@ -61,6 +67,8 @@ TEST(NewcomerRoadClient, ShowsTheFirstRecorderLiveInItsChannelsColours) {
                 [&] { return NewcomerNear(NewcomerCentre(video->Video(t)), colour); }, 10s))
                 << NewcomerCentre(video->Video(t)).name().toStdString();
         }
+        const std::string log = testsupport::LogText(home);
+        EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
     }
     g_AppPath = own;
 }

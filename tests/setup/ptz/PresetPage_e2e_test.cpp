@@ -3,7 +3,8 @@
 // each: a Vorn-family one on 127.0.0.3 (slot 1) and a plain one on
 // 127.0.0.2 (slot 2), both in the installation's database. Choosing a
 // recorder and its camera connects the page's tile, which gets pictures;
-// a quick click on Up on the pad arrives at the Vorn recorder as the
+// the presets listed, each with the placeholder picture until it has its
+// own; a quick click on Up on the pad arrives at the Vorn recorder as the
 // continuous move and then its stop (also when the move is slow to arrive),
 // Zoom in on the plain one as group 6 and its stop.
 #include "common/runtime/AppGlobals.h"
@@ -111,8 +112,19 @@ TEST_F(PresetPageEndToEnd, AChosenCameraPlaysInTheTileAndThePadSteersItsRecorder
     // to arrive: the stop still comes after it.
     ASSERT_TRUE(ChooseCamera(*page, 0)) << "the Vorn camera's pictures reach the tile";
     EXPECT_EQ(page->VideoPreset()->lCurrentChannel(), 0);
-    // The Vorn recorder's presets are read after the choice, and listed.
+    // The Vorn recorder's presets are read after the choice, and listed;
+    // none has its picture yet: each shows the placeholder the programs
+    // ship, a framed picture of the thumbnails' size.
     EXPECT_TRUE(Loop([&] { return page->lstPreset()->count() == 8; }));
+    const QImage placeholder(
+        QString::fromStdString(std::string(CADDOW_BIN_DIR) + "/Images/PresetImage/NoImage.gif"));
+    ASSERT_EQ(placeholder.size(), QSize(135, 97));
+    EXPECT_NE(placeholder.pixelColor(0, 0), placeholder.pixelColor(12, 12)) << "a rim round its face";
+    for (int i = 0; i < page->lstPreset()->count(); ++i)
+        EXPECT_EQ(page->lstPreset()->item(i)->icon().pixmap(135, 97).toImage().convertToFormat(
+                      QImage::Format_RGB32),
+                  placeholder.convertToFormat(QImage::Format_RGB32))
+            << i;
     simrec::SimPtz& vorn = recorders[0]->Ptz();
     recorders[0]->SetPtzMoveDelay(std::chrono::milliseconds(500));
     ASSERT_TRUE(Click(*page, 0, vorn)) << vorn.Moves().size();

@@ -110,6 +110,35 @@ TEST_F(StoragePathTest, OffersOnlyFixedDrivesWithoutAStorageAndStaysOnTheChosenO
     form->reject();
 }
 
+// A disk mounted at a second place as well (a bind mount) is one drive: it
+// is offered once, at its first place, and not at all while a storage lies
+// on either place.
+TEST_F(StoragePathTest, ADiskMountedAtTwoPlacesIsOneDrive) {
+    volumes_->Add("/dev/sda1", "/home", "ext4", 100, 50)
+        .Add("/dev/sdb1", "/var/lib/pictures", "ext4", 100, 50);
+    tree_->folders["/"].push_back("home");
+    tree_->folders["/home"] = {};
+    tree_->folders["/var/lib/pictures"] = {};
+    const struct {
+        const char* what;
+        std::vector<SnapshotStorageItem> storages;
+        QStringList offered;
+    } cases[] = {
+        {"a storage on the first place", {{"/srv", "/srv/old", 40, 0}}, {"/"}},
+        {"a storage on the second place", {{"/home", "/home/pictures", 40, 0}}, {"/srv"}},
+        {"no storage", {}, {"/", "/srv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_SnapshotStorage = c.storages;
+        QPointer<form_EventSnapshotPathSelect> form = Open();
+        QStringList offered;
+        for (int i = 0; i < form->cmbDrive()->count(); ++i) offered << form->cmbDrive()->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+        form->reject();
+    }
+}
+
 TEST_F(StoragePathTest, OkWaitsForAFolderClickAndWritesTheFolderAndItsDrive) {
     QPointer<form_EventSnapshotPathSelect> form = Open();
     QListWidget* dir = form->Dir1();

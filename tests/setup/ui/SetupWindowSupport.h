@@ -1,8 +1,11 @@
 // Harlowe's own window for the tests of the dialogs and windows that open
 // over it: the program's start on its real parts (SetupStart) run on the
-// installation's database (made from the built template when the test has
-// none), as the built-in user, until the window shows. The test's own
-// component host, when it installed one, is the one the start uses.
+// installation's database (made by the start from the template beside the
+// programs when the test has none), as the built-in user, until the window
+// shows. The programs' folder is the build's, so the window finds what the
+// programs ship (the template, the pictures) where the program would. The
+// test's own component host, when it installed one, is the one the start
+// uses.
 #pragma once
 
 #include "common/config/Module_DB_Access.h"
@@ -44,16 +47,15 @@ inline bool StartAndLogIn(SetupStart& start, const char* user, const char* passw
 }
 
 // A fresh installation for a test of the real window: the database made
-// from the built template, the pictures beside the programs, and `user`
-// with `password` as its one account (group 0). The database stays open for
-// the test's own rows; true once it is made.
+// from the built template, the pictures beside the programs (the build's
+// folder), and `user` with `password` as its one account (group 0). The
+// database stays open for the test's own rows; true once it is made.
 inline bool MakeInstallation(const char* user, const char* password) {
     namespace fs = std::filesystem;
+    AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
     const fs::path file = Module_DB_Access::DatabaseFile();
     fs::create_directories(file.parent_path());
-    fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
-    fs::copy(fs::path(CADDOW_BIN_DIR) / "Images", fs::path(g_AppPath) / "Images",
-             fs::copy_options::recursive);
+    fs::copy_file(Module_DB_Access::ShippedTemplateFile(), file);
     if (Module_DB_Access::InitialDB() != 1) return false;
     db::Connection& c = Module_DB_Access::SharedConnection();
     c.Execute("DELETE FROM UserData");
@@ -65,13 +67,7 @@ inline bool MakeInstallation(const char* user, const char* password) {
 class RealSetupWindow {
 public:
     RealSetupWindow() {
-        namespace fs = std::filesystem;
-        const fs::path file = Module_DB_Access::DatabaseFile();
-        std::error_code ec;
-        if (!fs::exists(file, ec)) {
-            fs::create_directories(file.parent_path());
-            fs::copy_file(fs::path(CADDOW_BIN_DIR) / "Database" / "Database.mdb.tmp", file);
-        }
+        AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
         start_ = std::make_unique<SetupStart>();
         start_->Begin();
         WaitFor([this] { return start_->window().isVisible(); }, std::chrono::seconds(20));

@@ -39,6 +39,29 @@ constexpr FieldInfo kFieldTable[kFieldCount] = {
     {F::SoundPath, kSound, 473, 200, false, false, true},
 };
 
+// The grids other than the mail grid keep their laid-out widths where the
+// texts fit: a column whose text is wider grows to it, and the last
+// visible column gives up what they took, down to its own text's width.
+void WidenToTexts(const GridWindow& window, GridSpec& grid) {
+    if (grid.columns.empty()) return;
+    size_t last = 0;
+    int64_t before = 0;
+    for (size_t c = 0; c < grid.columns.size(); ++c) {
+        before += grid.columns[c].twips;
+        if (!grid.columns[c].Hidden()) last = c;
+    }
+    int64_t after = 0;
+    for (size_t c = 0; c < grid.columns.size(); ++c) {
+        if (c != last && !grid.columns[c].Hidden())
+            Module_PublicFunction::WidenColToFit(window, grid, static_cast<int16_t>(c));
+        if (c != last) after += grid.columns[c].twips;
+    }
+    GridSpec::Column& rest = grid.columns[last];
+    const int64_t left = before - after;
+    Module_PublicFunction::FixColWidth(window, grid, static_cast<int16_t>(last));
+    rest.twips = static_cast<int32_t>(std::max<int64_t>(rest.twips, left));
+}
+
 }  // namespace
 
 const FieldInfo& InfoOf(Field field) {
@@ -295,6 +318,8 @@ void NotificationPageLogic::DrawGrid(Kind kind) {
         int64_t sum = 0;
         for (size_t c = 1; c < grid.columns.size(); ++c) sum += grid.columns[c].twips;
         grid.heightTwips = (grid.widthTwips >= sum + 45 ? 4 : 5) * grid.headerTwips + 21;
+    } else if (seams_.measuring) {
+        WidenToTexts(seams_.measuring(), grid);
     }
     view_.DrawGrid(kind, grid);
 }

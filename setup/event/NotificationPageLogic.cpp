@@ -136,6 +136,12 @@ constexpr int32_t kSenderEmpty = 484, kMailServerEmpty = 485, kUserEmpty = 486, 
                   kSoundNameEmpty = 497, kSoundPathEmpty = 498, kSoundTooLarge = 506;
 constexpr int32_t kMailSent = 489, kMailFailed = 490, kFtpSent = 494, kFtpFailed = 495, kAlertSent = 526,
                   kReturnMessage = 193, kAlertFailed = 527;
+// What a test waits for, in the operator's language: "Connecting" and the server.
+constexpr int32_t kConnecting = 113;
+
+std::string Connecting(const std::string& server) {
+    return Module_PublicFunction::GetLangText(kConnecting) + " " + server;
+}
 constexpr const char* kFtpTestTrigger = "Test of FTP send";
 constexpr const char* kFtpTestSuffix = "_TEST";
 constexpr const char* kErrorMark = "[ERROR]";
@@ -553,7 +559,7 @@ void NotificationPageLogic::Event_test() {
                     Text(F::MailServer),   Text(F::MailPort),     Text(F::MailUser),
                     Text(F::MailPassword), Text(F::MailFrom),     Text(F::MailReceipt),
                     Text(F::MailName),     TestMailSubject(name), TestMailBody(name, Module_Log::kAppTitle)};
-                view_.ShowBusy(true, "mail " + mail.server);
+                view_.ShowBusy(true, Connecting(mail.server));
                 testers->Mail(mail, [this](bool sent) {
                     TestEnded(Module_PublicFunction::GetLangText(sent ? kMailSent : kMailFailed));
                 });
@@ -566,7 +572,7 @@ void NotificationPageLogic::Event_test() {
                                               g_BasicDefault.sSystemIP, g_LoginUser, kFtpTestSuffix);
                 TestUpload upload{Text(F::FtpServer), Text(F::FtpUser),         Text(F::FtpPassword), file,
                                   Text(F::FtpPath),   *PortOf(Text(F::FtpPort))};
-                view_.ShowBusy(true, "FTP " + upload.server);
+                view_.ShowBusy(true, Connecting(upload.server));
                 testers->Upload(upload, [this, file](bool stored) {
                     std::error_code ignored;
                     std::filesystem::remove(file, ignored);
@@ -583,7 +589,7 @@ void NotificationPageLogic::Event_test() {
                     TestEnded(Module_PublicFunction::GetLangText(kAlertFailed));
                     return;
                 }
-                view_.ShowBusy(true, "alert " + alert.address);
+                view_.ShowBusy(true, Connecting(alert.address));
                 testers->Alert(alert, [this](const DeviceReply& reply) {
                     // An error status comes marked; only a real answer counts.
                     const bool ok =

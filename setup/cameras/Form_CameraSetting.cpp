@@ -304,9 +304,16 @@ void Form_CameraSetting::BuildWidgets() {
 
 void Form_CameraSetting::WireWidgets() {
     connect(grid_, &QTableWidget::cellPressed, this, [this](int row, int) {
+        pressing_ = false;
         logic_->Grid_Zelm_SubCh_MouseDown(row + 1);
         ShowView();
     });
+    // The keys move the grid's highlight: the camera frame, Apply and Remove
+    // go with it. A press chooses its row itself, once.
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (!pressing_) FollowCurrentRow();
+    });
+    grid_->viewport()->installEventFilter(this);
     for (std::size_t i = 0; i < textZelm_.size(); ++i)
         connect(textZelm_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (!showing_) logic_->View().TextZelm[i].text = text.toStdString();
@@ -453,7 +460,24 @@ void Form_CameraSetting::ShowView() {
     showing_ = false;
 }
 
+void Form_CameraSetting::FollowCurrentRow() {
+    const int row = grid_->currentRow() + 1;
+    if (row < 1 || row == logic_->View().selectedRow) return;
+    logic_->Grid_Zelm_SubCh_MouseDown(row);
+    ShowView();
+}
+
 bool Form_CameraSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressing_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A drag with the button held moved the highlight.
+            pressing_ = false;
+            FollowCurrentRow();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == nullptr) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 // What a request asks: a plain CGI path (query included), an XML command or
-// a group command of the brand's template, its time-out, whether it only
-// reads, and what the busy indicator names.
+// a group command of the brand's template, its time-out and whether it only
+// reads.
 struct DeviceRequest {
     enum class Carrier : uint8_t { Cgi, Xml, Group };
     // A read may be given up by the operator (it changes nothing on the
@@ -22,7 +22,6 @@ struct DeviceRequest {
     std::string text;  // the CGI path, or the XmlCommand
     int32_t timeoutSec = 60;
     Access access = Access::Read;
-    std::string what;  // shown while it waits: never a password
     // A group command: the template's group, the video id it addresses and
     // how many of its items (0 .. itemCount - 1) the reply brings back.
     int32_t group = 0;
@@ -31,18 +30,13 @@ struct DeviceRequest {
     // A group command that sets: its items (number, value) in the order set.
     std::vector<std::pair<int32_t, std::string>> setItems{};
 
-    // A plain CGI request (its reply rules: ModuleCGI::CleanReply); what it
-    // shows is the path without its query unless `what` is given.
-    static DeviceRequest Cgi(std::string path, int32_t timeoutSec, Access access, std::string what = {});
-    // An XML command posted as its TransmitBody, with the XML time-out; it
-    // shows "XML" and the command's id.
+    // A plain CGI request (its reply rules: ModuleCGI::CleanReply).
+    static DeviceRequest Cgi(std::string path, int32_t timeoutSec, Access access);
+    // An XML command posted as its TransmitBody, with the XML time-out.
     static DeviceRequest Xml(std::string xmlCommand, Access access);
-    // A group command that reads: it shows "group" and the group's number
-    // unless `what` is given.
-    static DeviceRequest Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec,
-                               std::string what = {});
-    // A group command that sets `items`: a write; it shows "group" and the
-    // group's number (never a value).
+    // A group command that reads.
+    static DeviceRequest Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec);
+    // A group command that sets `items`: a write.
     static DeviceRequest GroupSet(int32_t group, int32_t videoId,
                                   std::vector<std::pair<int32_t, std::string>> items, int32_t timeoutSec);
 };

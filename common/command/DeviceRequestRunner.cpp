@@ -11,38 +11,15 @@ namespace {
 
 using std::chrono::microseconds;
 
-// What a plain request shows: its path without the query, which may carry
-// an account.
-std::string RunnerPathOnly(const std::string& path) {
-    return path.substr(0, path.find('?'));
-}
-
-// "XML" and the id of the command (`<CMD ID="4100" ...`).
-std::string RunnerXmlWhat(const std::string& command) {
-    static const std::string kId = "ID=\"";
-    const std::size_t at = command.find(kId);
-    if (at == std::string::npos) return "XML";
-    const std::size_t begin = at + kId.size();
-    const std::size_t end = command.find('"', begin);
-    if (end == std::string::npos) return "XML";
-    return "XML " + command.substr(begin, end - begin);
-}
-
-// What a group command shows unless its caller names it.
-std::string RunnerGroupWhat(int32_t group) {
-    return "group " + std::to_string(group);
-}
-
 microseconds RunnerNow() {
     return rt::GetClock().Monotonic();
 }
 
 }  // namespace
 
-DeviceRequest DeviceRequest::Cgi(std::string path, int32_t timeoutSec, Access access, std::string what) {
+DeviceRequest DeviceRequest::Cgi(std::string path, int32_t timeoutSec, Access access) {
     DeviceRequest r;
     r.carrier = Carrier::Cgi;
-    r.what = what.empty() ? RunnerPathOnly(path) : std::move(what);
     r.text = std::move(path);
     r.timeoutSec = timeoutSec;
     r.access = access;
@@ -52,18 +29,15 @@ DeviceRequest DeviceRequest::Cgi(std::string path, int32_t timeoutSec, Access ac
 DeviceRequest DeviceRequest::Xml(std::string xmlCommand, Access access) {
     DeviceRequest r;
     r.carrier = Carrier::Xml;
-    r.what = RunnerXmlWhat(xmlCommand);
     r.text = std::move(xmlCommand);
     r.timeoutSec = kXmlTimeoutSec;
     r.access = access;
     return r;
 }
 
-DeviceRequest DeviceRequest::Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec,
-                                   std::string what) {
+DeviceRequest DeviceRequest::Group(int32_t group, int32_t videoId, int32_t itemCount, int32_t timeoutSec) {
     DeviceRequest r;
     r.carrier = Carrier::Group;
-    r.what = what.empty() ? RunnerGroupWhat(group) : std::move(what);
     r.timeoutSec = timeoutSec;
     r.access = Access::Read;
     r.group = group;
@@ -102,10 +76,6 @@ DeviceRequests::Id DeviceRequestRunner::Send(const ModuleCGI::Target& to, const 
     if (m_next == 0) m_next = 1;
     r.carrier = request.carrier;
     r.access = request.access;
-    r.what = !request.what.empty()                              ? request.what
-             : request.carrier == DeviceRequest::Carrier::Cgi   ? RunnerPathOnly(request.text)
-             : request.carrier == DeviceRequest::Carrier::Group ? RunnerGroupWhat(request.group)
-                                                                : RunnerXmlWhat(request.text);
     r.pool = request.carrier == DeviceRequest::Carrier::Group ? kGroupPool : kTransmitPool;
     r.itemCount = request.itemCount;
     r.address = to.ip + ":" + std::to_string(to.httpPort);
@@ -293,7 +263,6 @@ void DeviceRequestRunner::End(std::list<Request>::iterator it, DeviceReply reply
 DeviceRequestRunner::Waiting DeviceRequestRunner::ViewOf(const Request& r, microseconds now) const {
     Waiting w;
     w.id = r.id;
-    w.what = r.what;
     w.address = r.address;
     w.elapsedSec = std::chrono::duration_cast<std::chrono::seconds>(now - r.started).count();
     w.cancellable = r.access == DeviceRequest::Access::Read;

@@ -113,10 +113,9 @@ public:
     template <class Ctrl>
     class ControlOf;
 
-    // What a request waiting shows.
+    // What a request waiting shows: to which device, since when.
     struct Waiting {
         Id id = 0;
-        std::string what;
         std::string address;  // "address:port"
         int64_t elapsedSec = 0;
         bool cancellable = false;  // a read
@@ -165,7 +164,6 @@ private:
         Id id = 0;
         DeviceRequest::Carrier carrier = DeviceRequest::Carrier::Cgi;
         DeviceRequest::Access access = DeviceRequest::Access::Read;
-        std::string what;
         std::string address;
         int32_t pool = kTransmitPool;
         int32_t handle = -1;

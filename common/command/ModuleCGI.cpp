@@ -97,14 +97,12 @@ std::string CgiChannelGroup(int16_t channel) {
 
 DeviceRequest CgiParamGet(int16_t channel, const std::string& item) {
     return DeviceRequest::Cgi("/param.cgi?action=get&group=" + CgiChannelGroup(channel) + item,
-                              kDefaultTimeoutSec, DeviceRequest::Access::Read,
-                              "/param.cgi " + CgiChannelGroup(channel) + item);
+                              kDefaultTimeoutSec, DeviceRequest::Access::Read);
 }
 
 DeviceRequest CgiParamSet(int16_t channel, const std::string& item, const std::string& value) {
     return DeviceRequest::Cgi("/param.cgi?action=set&" + CgiChannelGroup(channel) + item + "=" + value,
-                              kDefaultTimeoutSec, DeviceRequest::Access::Write,
-                              "/param.cgi " + CgiChannelGroup(channel) + item);
+                              kDefaultTimeoutSec, DeviceRequest::Access::Write);
 }
 
 std::string CgiDetectCamQuery(const Target& camera) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
@@ -34,6 +35,12 @@ QString Text(const QString& number) {
     return QString::fromStdString(Module_PublicFunction::GetLangText(ok ? n : -1));
 }
 
+// A label that breaks its text into lines shows it whole.
+bool Wraps(const QObject* control) {
+    const auto* label = qobject_cast<const QLabel*>(control);
+    return label != nullptr && label->wordWrap();
+}
+
 // One control: its tag decides what it gets.
 template <class Control>
 void Apply(QWidget* window, Control* control) {
@@ -52,7 +59,7 @@ void Apply(QWidget* window, Control* control) {
             const bool keepEnd = g_Language == Module_PublicFunction::kLangHebrew;
             if (Fitter()) {
                 Fitter()(window, control, text, keepEnd);
-            } else if (control->isWindow()) {
+            } else if (control->isWindow() || Wraps(control)) {
                 SetCaption(control, text);
             } else {
                 // Too wide a caption is cut to its control with "~".

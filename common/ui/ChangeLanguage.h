@@ -41,7 +41,8 @@ bool SetCaption(QObject* control, const QString& text);
 // - no tag: the control gets g_Charset and, unless g_Charset is 128, the
 //   font "Verdana";
 // - "Caption:<n>": the same font rule, and the caption becomes text n fitted
-//   into the control (keeping its end under language 14);
+//   into the control (keeping its end under language 14); a label that
+//   wraps its words takes the whole text;
 // - "ToolTip:<n>": the tool tip becomes text n; the font is left alone;
 // - any other tag: left alone.
 void ChangeLanguage(QWidget* window);

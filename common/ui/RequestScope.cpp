@@ -1,15 +1,126 @@
 #include "common/ui/RequestScope.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/command/Form_COM.h"
 #include "common/runtime/Module_PublicFunction_Lang.h"
+
+namespace {
+
+constexpr int32_t kConnectingText = 113;
+constexpr int32_t kSecondsText = 116;
+constexpr int kIndicatorMargin = 4;
+// The search's steps over the page, in pixels.
+constexpr int kSpotStepY = 4;
+constexpr int kSpotStepX = 8;
+
+// What the indicator must not cover: the fields of the page (captions,
+// boxes, lists, grids, check and option buttons, group titles and any
+// widget without parts of its own) and, kept apart, the buttons it
+// disabled, which wait with the page.
+struct PageParts {
+    std::vector<QRect> fields;
+    std::vector<std::pair<QRect, QWidget*>> waitingButtons;
+};
+
+bool ShowsAsOne(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+void CollectParts(const QWidget& page, const QWidget& w, const QWidget& indicator, PageParts& parts) {
+    for (QObject* child : w.children()) {
+        auto* c = qobject_cast<QWidget*>(child);
+        if (!c || c == &indicator || c->isWindow() || !c->isVisibleTo(&page)) continue;
+        const QRect place(c->mapTo(&page, QPoint(0, 0)), c->size());
+        const bool button = qobject_cast<const QPushButton*>(c) || qobject_cast<const QToolButton*>(c);
+        if (button && !c->isEnabled()) {
+            parts.waitingButtons.emplace_back(place, c);
+            continue;
+        }
+        const bool hasParts =
+            std::any_of(c->children().begin(), c->children().end(), [&page](const QObject* o) {
+                const auto* cw = qobject_cast<const QWidget*>(o);
+                return cw && !cw->isWindow() && cw->isVisibleTo(&page);
+            });
+        if (ShowsAsOne(c) || !hasParts) {
+            parts.fields.push_back(place);
+            continue;
+        }
+        if (const auto* group = qobject_cast<const QGroupBox*>(c); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            const QRect title =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            parts.fields.push_back(title.translated(place.topLeft()));
+        }
+        CollectParts(page, *c, indicator, parts);
+    }
+}
+
+bool Clear(const QRect& spot, const std::vector<QRect>& fields) {
+    return std::none_of(fields.begin(), fields.end(), [&spot](const QRect& r) { return r.intersects(spot); });
+}
+
+std::vector<QWidget*> Under(const QRect& spot, const PageParts& parts) {
+    std::vector<QWidget*> under;
+    for (const auto& [place, button] : parts.waitingButtons)
+        if (place.intersects(spot)) under.push_back(button);
+    return under;
+}
+
+// Where the indicator stands, and the waiting buttons it takes the place of.
+struct Spot {
+    QPoint at;
+    std::vector<QWidget*> replaces;
+};
+
+// The lowest spot of the page, as near its middle as can be, where the
+// indicator covers no part of it; failing that, the lowest where it covers
+// waiting buttons only; failing that, the page's foot.
+Spot IndicatorSpot(const QWidget& page, const QWidget& indicator) {
+    PageParts parts;
+    CollectParts(page, page, indicator, parts);
+    const QSize size = indicator.size();
+    const int left = kIndicatorMargin;
+    const int right = std::max(left, page.width() - size.width() - kIndicatorMargin);
+    const int bottom = std::max(kIndicatorMargin, page.height() - size.height() - kIndicatorMargin);
+    const int middle = (left + right) / 2;
+    std::optional<Spot> overButtons;
+    for (int y = bottom; y >= kIndicatorMargin; y -= kSpotStepY) {
+        for (int step = 0; middle - step >= left || middle + step <= right; step += kSpotStepX) {
+            for (const int x : {middle - step, middle + step}) {
+                if (x < left || x > right) continue;
+                const QRect spot(QPoint(x, y), size);
+                if (!Clear(spot, parts.fields)) continue;
+                std::vector<QWidget*> under = Under(spot, parts);
+                if (under.empty()) return {spot.topLeft(), {}};
+                if (!overButtons) overButtons = Spot{spot.topLeft(), std::move(under)};
+            }
+        }
+    }
+    return overButtons.value_or(Spot{QPoint(middle, bottom), {}});
+}
+
+}  // namespace
 
 RequestScope::RequestScope(QWidget* page, DeviceRequestRunner* runner)
     : m_page(page), m_runner(runner ? runner : &FormCom::Host::Instance().Requests()) {
@@ -18,6 +129,8 @@ RequestScope::RequestScope(QWidget* page, DeviceRequestRunner* runner)
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(frame);
+    // Low, so that it finds room between a page's fields.
+    row->setContentsMargins(6, 2, 6, 2);
     m_text = new QLabel(frame);
     m_cancel = new QPushButton(QString::fromStdString(Module_PublicFunction::GetLangText(475)), frame);
     row->addWidget(m_text);
@@ -101,6 +214,7 @@ void RequestScope::EnterBusy() {
 
 void RequestScope::LeaveBusy() {
     m_refresh.stop();
+    ShowReplaced();
     for (const QPointer<QWidget>& w : m_disabled)
         if (w) w->setEnabled(true);
     m_disabled.clear();
@@ -121,17 +235,49 @@ void RequestScope::Refresh() {
         cancellable = cancellable || w.cancellable;
     }
     if (!found) return;  // refused at once: ends at the next tick
-    QString text = QStringLiteral("%1 - %2 - %3 s")
-                       .arg(QString::fromStdString(shown.what), QString::fromStdString(shown.address))
-                       .arg(shown.elapsedSec);
-    if (m_waiting.size() > 1) text += QStringLiteral(" (+%1)").arg(m_waiting.size() - 1);
-    m_text->setText(text);
+    m_text->setText(WaitText(shown.address, shown.elapsedSec, m_waiting.size() - 1));
     m_cancel->setVisible(cancellable);
-    m_indicator->adjustSize();
-    if (m_page) {
-        const QSize size = m_indicator->size();
-        m_indicator->move((m_page->width() - size.width()) / 2, (m_page->height() - size.height()) / 2);
+    Place();
+}
+
+QString RequestScope::WaitText(const std::string& address, int64_t seconds, std::size_t others) {
+    using Module_PublicFunction::GetLangText;
+    QString text =
+        QStringLiteral("%1 %2 - %3 %4")
+            .arg(QString::fromStdString(GetLangText(kConnectingText)), QString::fromStdString(address))
+            .arg(seconds)
+            .arg(QString::fromStdString(GetLangText(kSecondsText)));
+    if (others > 0) text += QStringLiteral(" (+%1)").arg(others);
+    return text;
+}
+
+void RequestScope::Place() {
+    if (!m_page || !m_indicator) return;
+    // As wide as its text, within the page; a narrow page breaks the text
+    // into lines.
+    const int room = std::max(1, m_page->width() - 2 * kIndicatorMargin);
+    m_text->setWordWrap(false);
+    QSize size = m_indicator->sizeHint();
+    if (size.width() > room) {
+        m_text->setWordWrap(true);
+        size =
+            QSize(room, std::max(m_indicator->heightForWidth(room), m_indicator->minimumSizeHint().height()));
     }
+    m_indicator->resize(size);
+    ShowReplaced();
+    Spot spot = IndicatorSpot(*m_page, *m_indicator);
+    m_indicator->move(spot.at);
+    // The buttons it stands over wait with the page: they go while it shows.
+    for (QWidget* button : spot.replaces) {
+        button->hide();
+        m_replaced.emplace_back(button);
+    }
+}
+
+void RequestScope::ShowReplaced() {
+    for (const QPointer<QWidget>& w : m_replaced)
+        if (w) w->show();
+    m_replaced.clear();
 }
 
 LazyRequestScope::LazyRequestScope(QWidget* page, DeviceRequestRunner* runner)

@@ -1,7 +1,12 @@
 // A window's share of the device requests: while a request sent through
 // the scope waits, its page (a page of a window, or a whole dialog) takes no
 // input (its controls disabled, the busy pointer) and a busy indicator
-// inside it names what is asked of which address and the seconds elapsed.
+// inside it says, in the language in force, which device it is connecting
+// to and for how many seconds ("Connecting 192.168.0.5:80 - 6 (Sec)"). It
+// stands where it covers none of the page's fields: the lowest spot that
+// covers nothing, else in the place of buttons that wait with the page
+// (their own work suspended, its Cancel standing in for theirs), which go
+// while it shows.
 // A read offers Cancel, which ends it as "no reply"; a write shows its
 // progress only. The window keeps painting and its timers keep running.
 //
@@ -54,7 +59,14 @@ public:
     QPushButton* CancelButton() const;
 
 private:
+    // The indicator's text for a request to `address` ("host:port") that
+    // has waited `seconds`, with `others` more requests waiting.
+    static QString WaitText(const std::string& address, int64_t seconds, std::size_t others);
     void Refresh();
+    // Sizes the indicator within the page and puts it in its spot.
+    void Place();
+    // The buttons the indicator stood in for, back.
+    void ShowReplaced();
     void EnterBusy();
     void LeaveBusy();
     void Ended(Id id);
@@ -65,6 +77,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The page's controls this scope disabled, given back when it is idle.
     std::vector<QPointer<QWidget>> m_disabled;
+    // The buttons the indicator stands in for, hidden while it shows.
+    std::vector<QPointer<QWidget>> m_replaced;
     QPointer<QWidget> m_indicator;
     QLabel* m_text = nullptr;  // children of the indicator
     QPushButton* m_cancel = nullptr;

@@ -52,11 +52,16 @@ const char* Mark(bool yes) {
 
 }  // namespace
 
-GridSpec ChannelGridSpec() {
+GridSpec ChannelGridSpec(const GridWindow& window) {
     GridSpec grid;
     for (const ChannelGridColumn& c : kChannelGridColumnTable)
         grid.columns.push_back(
             {c.text != 0 ? Module_PublicFunction::GetLangText(c.text) : std::string(), c.twips, c.align});
+    // The empty grid shows while the recorder is asked for its channels.
+    if (window.textWidth)
+        for (std::size_t col = 0; col < grid.columns.size(); ++col)
+            if (!grid.columns[col].Hidden())
+                Module_PublicFunction::WidenColToFit(window, grid, static_cast<int16_t>(col));
     grid.look.lines = GridSpec::Colour::Rgb(0xC0, 0xC0, 0xC0);
     grid.look.resizableColumns = true;
     grid.look.rowSelection = true;

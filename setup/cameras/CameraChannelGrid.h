@@ -19,7 +19,8 @@
 //                                       audio, channel id, video id
 //
 // A channel without a camera address shows its number alone. The widths
-// are those of the empty grid: filling fits every visible column to its
+// are those of the empty grid, each widened to its header where the
+// language's text is wider: filling fits every visible column to its
 // texts; hidden ones stay hidden.
 #pragma once
 
@@ -35,8 +36,9 @@ namespace CameraSetting {
 inline constexpr int kChannelGridColumns = 18;
 
 // Grid_Zelm_SubCh_Draw: the grid without rows, headers in the current
-// language.
-GridSpec ChannelGridSpec();
+// language, each visible column wide enough for its header on `window`
+// (one that measures nothing keeps the widths above).
+GridSpec ChannelGridSpec(const GridWindow& window = {});
 
 // FillChannelDetail: the rows of every channel of z below its channel count
 // (at most 64; a larger count is logged), rebuilt from nothing, then the

@@ -184,7 +184,7 @@ bool CameraSettingLogic::ModifyZelm(int16_t iIndex) {
 }
 
 void CameraSettingLogic::Grid_Zelm_SubCh_Draw() {
-    GridSpec grid = ChannelGridSpec();
+    GridSpec grid = ChannelGridSpec(seams_.gridWindow);
     grid.widthTwips = view_.grid.widthTwips;
     grid.heightTwips = view_.grid.heightTwips;
     view_.grid = std::move(grid);

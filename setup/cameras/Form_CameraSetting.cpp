@@ -241,7 +241,7 @@ void Form_CameraSetting::BuildWidgets() {
         QLabel* label = CameraSettingLabel(frmCamera_, Rect(120, top + 53, 1400, 255));
         Tag(label, cameraRows[k].text);
         lbCam_[static_cast<std::size_t>(cameraRows[k].label)] = label;
-        const QRect box = Rect(1560, top, 1800, 315);
+        const QRect box = Rect(1560, top, 1740, 315);
         if (k == 0) {
             lbCamNo_ = CameraSettingLabel(frmCamera_, Rect(1560, top, 600, 315));
             lbCamNo_->setFrameShape(QFrame::Box);
@@ -257,17 +257,18 @@ void Form_CameraSetting::BuildWidgets() {
 
     // The stream frame: the video id, format and resolution on the left,
     // each under its caption; on the right the detail rows, which the
-    // display moves and shows.
-    frame3_ = CameraSettingFrame(frmCamera_, Rect(3480, 240, 4215, 2520));
+    // display moves and shows. Its columns hold a resolution of 1920x1080,
+    // the German captions of the detail rows and a bit rate of "2048k".
+    frame3_ = CameraSettingFrame(frmCamera_, Rect(3420, 240, 4335, 2520));
     Tag(frame3_, 588);
     const std::array<CameraRow, 3> streamRows = {{{8, 758}, {9, 581}, {10, 582}}};
     std::array<QComboBox*, 3> streamLists{};
     for (std::size_t k = 0; k < streamRows.size(); ++k) {
         const int top = 300 + 660 * static_cast<int>(k);
-        QLabel* label = CameraSettingLabel(frame3_, Rect(120, top, 1300, 255));
+        QLabel* label = CameraSettingLabel(frame3_, Rect(120, top, 1515, 255));
         Tag(label, streamRows[k].text);
         lbCam_[static_cast<std::size_t>(streamRows[k].label)] = label;
-        streamLists[k] = CameraSettingList(frame3_, Rect(120, top + 255, 1300, 315));
+        streamLists[k] = CameraSettingList(frame3_, Rect(120, top + 255, 1515, 315));
     }
     cmbVideoID_ = streamLists[0];
     cmbFormat_ = streamLists[1];
@@ -275,11 +276,11 @@ void Form_CameraSetting::BuildWidgets() {
     const std::array<int32_t, 4> detailTexts = {614, 602, 600, 601};
     for (std::size_t n = 0; n < detailTexts.size(); ++n) {
         const int r = static_cast<int>(n);
-        QLabel* label = CameraSettingLabel(frame3_, Rect(1500, CameraSetting::DetailLabelTop(r), 1350, 255));
+        QLabel* label = CameraSettingLabel(frame3_, Rect(1695, CameraSetting::DetailLabelTop(r), 1455, 255));
         Tag(label, detailTexts[n]);
         lbCam_[11 + n] = label;
         cmbCameraDetail_[n] =
-            CameraSettingList(frame3_, Rect(2880, CameraSetting::DetailRowTop(r), 1215, 315));
+            CameraSettingList(frame3_, Rect(3195, CameraSetting::DetailRowTop(r), 1035, 315));
     }
 
     cmdSearchCam_ = CameraSettingButton(frmCamera_, Rect(120, 3480, 1300, 375), 170);
@@ -303,9 +304,16 @@ void Form_CameraSetting::BuildWidgets() {
 
 void Form_CameraSetting::WireWidgets() {
     connect(grid_, &QTableWidget::cellPressed, this, [this](int row, int) {
+        pressing_ = false;
         logic_->Grid_Zelm_SubCh_MouseDown(row + 1);
         ShowView();
     });
+    // The keys move the grid's highlight: the camera frame, Apply and Remove
+    // go with it. A press chooses its row itself, once.
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (!pressing_) FollowCurrentRow();
+    });
+    grid_->viewport()->installEventFilter(this);
     for (std::size_t i = 0; i < textZelm_.size(); ++i)
         connect(textZelm_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (!showing_) logic_->View().TextZelm[i].text = text.toStdString();
@@ -452,7 +460,24 @@ void Form_CameraSetting::ShowView() {
     showing_ = false;
 }
 
+void Form_CameraSetting::FollowCurrentRow() {
+    const int row = grid_->currentRow() + 1;
+    if (row < 1 || row == logic_->View().selectedRow) return;
+    logic_->Grid_Zelm_SubCh_MouseDown(row);
+    ShowView();
+}
+
 bool Form_CameraSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressing_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A drag with the button held moved the highlight.
+            pressing_ = false;
+            FollowCurrentRow();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == nullptr) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {

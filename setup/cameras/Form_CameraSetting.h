@@ -124,6 +124,9 @@ protected:
 private:
     void BuildWidgets();
     void WireWidgets();
+    // The grid's highlighted row chosen as a click chooses it, unless it is
+    // the chosen one already.
+    void FollowCurrentRow();
     void Form_Unload();
 
     QFrame* frame2_ = nullptr;
@@ -162,5 +165,6 @@ private:
     QPointer<QWidget> searchWindow_;
     int shownGridRevision_ = -1;
     bool showing_ = false;
+    bool pressing_ = false;  // a mouse button went down on the grid
     bool unloaded_ = false;
 };

@@ -48,6 +48,11 @@ QString Caption(int text) {
     return QStringLiteral("Caption:%1").arg(text);
 }
 
+// The grids are nearly as wide as the page (9975 twips): they stand in its
+// middle, so that their right edge shows.
+constexpr int kGridWidth = 9855;
+constexpr int kGridLeft = Px(9975 - kGridWidth) / 2;
+
 // The control array and index a field is known by.
 QString FieldName(Field f) {
     static const char* const names[kFieldCount] = {
@@ -163,7 +168,7 @@ void Form_NotificationPage::Build() {
         titles_[static_cast<size_t>(k)] = title;
 
         auto* grid = Tagged(new QTableWidget(this), QString::fromLatin1(c.grid), {});
-        grid->setGeometry(12, 36, Px(9855), Px(1095) + 20);
+        grid->setGeometry(kGridLeft, 36, Px(kGridWidth), Px(1095) + 20);
         grid->verticalHeader()->hide();
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grids_[static_cast<size_t>(k)] = grid;

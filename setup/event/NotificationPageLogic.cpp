@@ -39,6 +39,29 @@ constexpr FieldInfo kFieldTable[kFieldCount] = {
     {F::SoundPath, kSound, 473, 200, false, false, true},
 };
 
+// The grids other than the mail grid keep their laid-out widths where the
+// texts fit: a column whose text is wider grows to it, and the last
+// visible column gives up what they took, down to its own text's width.
+void WidenToTexts(const GridWindow& window, GridSpec& grid) {
+    if (grid.columns.empty()) return;
+    size_t last = 0;
+    int64_t before = 0;
+    for (size_t c = 0; c < grid.columns.size(); ++c) {
+        before += grid.columns[c].twips;
+        if (!grid.columns[c].Hidden()) last = c;
+    }
+    int64_t after = 0;
+    for (size_t c = 0; c < grid.columns.size(); ++c) {
+        if (c != last && !grid.columns[c].Hidden())
+            Module_PublicFunction::WidenColToFit(window, grid, static_cast<int16_t>(c));
+        if (c != last) after += grid.columns[c].twips;
+    }
+    GridSpec::Column& rest = grid.columns[last];
+    const int64_t left = before - after;
+    Module_PublicFunction::FixColWidth(window, grid, static_cast<int16_t>(last));
+    rest.twips = static_cast<int32_t>(std::max<int64_t>(rest.twips, left));
+}
+
 }  // namespace
 
 const FieldInfo& InfoOf(Field field) {
@@ -113,6 +136,12 @@ constexpr int32_t kSenderEmpty = 484, kMailServerEmpty = 485, kUserEmpty = 486, 
                   kSoundNameEmpty = 497, kSoundPathEmpty = 498, kSoundTooLarge = 506;
 constexpr int32_t kMailSent = 489, kMailFailed = 490, kFtpSent = 494, kFtpFailed = 495, kAlertSent = 526,
                   kReturnMessage = 193, kAlertFailed = 527;
+// What a test waits for, in the operator's language: "Connecting" and the server.
+constexpr int32_t kConnecting = 113;
+
+std::string Connecting(const std::string& server) {
+    return Module_PublicFunction::GetLangText(kConnecting) + " " + server;
+}
 constexpr const char* kFtpTestTrigger = "Test of FTP send";
 constexpr const char* kFtpTestSuffix = "_TEST";
 constexpr const char* kErrorMark = "[ERROR]";
@@ -295,6 +324,8 @@ void NotificationPageLogic::DrawGrid(Kind kind) {
         int64_t sum = 0;
         for (size_t c = 1; c < grid.columns.size(); ++c) sum += grid.columns[c].twips;
         grid.heightTwips = (grid.widthTwips >= sum + 45 ? 4 : 5) * grid.headerTwips + 21;
+    } else if (seams_.measuring) {
+        WidenToTexts(seams_.measuring(), grid);
     }
     view_.DrawGrid(kind, grid);
 }
@@ -528,7 +559,7 @@ void NotificationPageLogic::Event_test() {
                     Text(F::MailServer),   Text(F::MailPort),     Text(F::MailUser),
                     Text(F::MailPassword), Text(F::MailFrom),     Text(F::MailReceipt),
                     Text(F::MailName),     TestMailSubject(name), TestMailBody(name, Module_Log::kAppTitle)};
-                view_.ShowBusy(true, "mail " + mail.server);
+                view_.ShowBusy(true, Connecting(mail.server));
                 testers->Mail(mail, [this](bool sent) {
                     TestEnded(Module_PublicFunction::GetLangText(sent ? kMailSent : kMailFailed));
                 });
@@ -541,7 +572,7 @@ void NotificationPageLogic::Event_test() {
                                               g_BasicDefault.sSystemIP, g_LoginUser, kFtpTestSuffix);
                 TestUpload upload{Text(F::FtpServer), Text(F::FtpUser),         Text(F::FtpPassword), file,
                                   Text(F::FtpPath),   *PortOf(Text(F::FtpPort))};
-                view_.ShowBusy(true, "FTP " + upload.server);
+                view_.ShowBusy(true, Connecting(upload.server));
                 testers->Upload(upload, [this, file](bool stored) {
                     std::error_code ignored;
                     std::filesystem::remove(file, ignored);
@@ -558,7 +589,7 @@ void NotificationPageLogic::Event_test() {
                     TestEnded(Module_PublicFunction::GetLangText(kAlertFailed));
                     return;
                 }
-                view_.ShowBusy(true, "alert " + alert.address);
+                view_.ShowBusy(true, Connecting(alert.address));
                 testers->Alert(alert, [this](const DeviceReply& reply) {
                     // An error status comes marked; only a real answer counts.
                     const bool ok =

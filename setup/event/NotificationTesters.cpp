@@ -45,8 +45,8 @@ void NotificationTesters::Alert(const notification::TestAlert& alert,
     const ModuleCGI::Target to{alert.address, alert.port, alert.user, alert.password,
                                ModuleCGI::kBrandOwnRecorder};
     // It may act on the receiver: waited for to its end, never cancelled.
-    const DeviceRequest request = DeviceRequest::Cgi(alert.text, NotificationPageLogic::kAlertTimeoutSec,
-                                                     DeviceRequest::Access::Write, "alert");
+    const DeviceRequest request =
+        DeviceRequest::Cgi(alert.text, NotificationPageLogic::kAlertTimeoutSec, DeviceRequest::Access::Write);
     DeviceRequests* requests = requests_ ? requests_() : nullptr;
     if (!requests) {
         // No way out: reported as refused from the next step.

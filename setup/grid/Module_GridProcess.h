@@ -98,7 +98,10 @@ void Grid_Zelm_Draw(GridSpec& grid);
 
 // Appends one row per channel with an address of every recorder with an
 // address, fits the columns with window and gives column 6 the rest of the
-// grid's width. Expects Grid_Zelm_Draw just before (and lays the grid out
+// grid's width within its frame when that is more than its fitted width.
+// The detection strip's column is the strip's width, or its header's when
+// that is wider. A grid whose columns need more than its width scrolls
+// sideways too. Expects Grid_Zelm_Draw just before (and lays the grid out
 // itself when it has not the overview's columns). The channels come from
 // the working copy, the detection switches from the saved settings: a
 // detection change shows here once it is saved.

@@ -189,14 +189,21 @@ void Grid_Zelm_Set_withDB(GridSpec& grid, const GridWindow& window, const ZelmIn
         Module_PublicFunction::FixColWidth(window, grid, static_cast<int16_t>(col));
     grid.columns[kAudio].twips += kAudioRoomTwips;
     grid.columns[kDetection].twips = kStripPartTwips * 4;
+    Module_PublicFunction::WidenColToFit(window, grid, kDetection);
 
     int64_t others = 0;
     for (int col = 0; col < kOverviewColumns; ++col) {
         if (col != kChannelName) others += grid.columns[static_cast<size_t>(col)].twips;
     }
-    const int64_t rest = grid.widthTwips - others;
-    if (rest > kMinimumRestTwips) grid.columns[kChannelName].twips = static_cast<int32_t>(rest);
-    grid.look.scrollBars = GridSpec::ScrollBars::Vertical;
+    // The columns fill what the frame leaves, none ending behind it; the
+    // channel names keep their own width, and a language whose headers
+    // need more than the grid holds scrolls it sideways.
+    const int64_t room = grid.widthTwips - Module_PublicFunction::FrameTwips(grid);
+    const int64_t rest = room - others;
+    GridSpec::Column& names = grid.columns[kChannelName];
+    if (rest > kMinimumRestTwips && rest > names.twips) names.twips = static_cast<int32_t>(rest);
+    grid.look.scrollBars =
+        others + names.twips > room ? GridSpec::ScrollBars::Both : GridSpec::ScrollBars::Vertical;
 }
 
 void Grid_SearchResult_Set(GridSpec& grid) {

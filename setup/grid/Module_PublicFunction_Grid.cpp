@@ -2,6 +2,7 @@
 
 #include "common/runtime/Module_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,23 @@ void FixColWidth(const GridWindow& window, GridSpec& grid, int16_t col) {
     }
 }
 
+void WidenColToFit(const GridWindow& window, GridSpec& grid, int16_t col) {
+    if (col < 0 || static_cast<size_t>(col) >= grid.columns.size()) {
+        FixColWidth(window, grid, col);  // logs the missing column
+        return;
+    }
+    const int32_t set = grid.columns[static_cast<size_t>(col)].twips;
+    FixColWidth(window, grid, col);
+    int32_t& twips = grid.columns[static_cast<size_t>(col)].twips;
+    twips = std::max(twips, set);
+}
+
+int64_t FrameTwips(const GridSpec& grid) {
+    int64_t heights = grid.headerTwips;
+    for (size_t r = 0; heights <= grid.heightTwips && r < grid.rows.size(); ++r) heights += grid.RowHeight(r);
+    return heights > grid.heightTwips ? kFrameWithScrollBarTwips : kFrameTwips;
+}
+
 void AdjustColumn(GridSpec& grid) {
     // 64-bit sums: a wide grid of many columns stays in the sum.
     int64_t widths = 0;
@@ -74,11 +92,7 @@ void AdjustColumn(GridSpec& grid) {
             last = c;
         }
     }
-    int64_t frame = kFrameTwips;
-    int64_t heights = grid.headerTwips;
-    for (size_t r = 0; heights <= grid.heightTwips && r < grid.rows.size(); ++r) heights += grid.RowHeight(r);
-    if (heights > grid.heightTwips) frame = kFrameWithScrollBarTwips;
-    const int64_t spare = grid.widthTwips - frame - widths;
+    const int64_t spare = grid.widthTwips - FrameTwips(grid) - widths;
     if (spare <= 0) return;
     if (visible == 0) {
         Module_Log::LogError("Module_PublicFunction - AdjustColumn", "no visible column to widen");

@@ -32,6 +32,14 @@ namespace Module_PublicFunction {
 // another unit, keeps its width.
 void FixColWidth(const GridWindow& window, GridSpec& grid, int16_t col);
 
+// Widens column col to the width FixColWidth gives it when that is more: a
+// column laid out at a set width still shows its widest text whole.
+void WidenColToFit(const GridWindow& window, GridSpec& grid, int16_t col);
+
+// What the grid's frame takes of its width: 45 twips, or 300 when the rows
+// overflow its height and a vertical scroll bar shows.
+int64_t FrameTwips(const GridSpec& grid);
+
 // Spreads what the grid's width leaves beyond its columns (less 45 twips of
 // frame, or 300 when the rows overflow its height and a scroll bar shows)
 // over the visible columns: each grows by whole pixels, the last visible

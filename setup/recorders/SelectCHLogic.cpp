@@ -258,9 +258,7 @@ void SelectCHLogic::SendFill() {
         const int n = f.nextSend++;
         const uint32_t serial = f.serial;
         f.out[n] = m_seams.requests->Send(
-            to,
-            DeviceRequest::Group(kChannelGroup, n + 1, kChannelGroupItems, kSelectChGroupTimeoutSec,
-                                 "channel " + std::to_string(n + 1) + " of " + std::to_string(f.count)),
+            to, DeviceRequest::Group(kChannelGroup, n + 1, kChannelGroupItems, kSelectChGroupTimeoutSec),
             [this, alive = m_alive, serial, n](const DeviceReply& r) {
                 if (!*alive || !m_fill || m_fill->serial != serial) return;
                 m_fill->out.erase(n);

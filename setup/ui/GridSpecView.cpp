@@ -3,6 +3,7 @@
 #include "common/runtime/Module_PublicFunction_Draw.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace GridSpecView {
 
@@ -144,15 +146,16 @@ GridWindow MeasuringWindow(const QTableWidget* grid) {
     // The text's margins on each side and the grid line inside the cell.
     const int cellMargins =
         2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
-    const QFontMetrics headerFont(header->font());
-    const QFontMetrics cellFont(grid->font());
+    // A text's advance has fractions of a pixel, and the grid elides a text
+    // that overruns its room by any of them: whole pixels are rounded up.
+    const auto pixels = [](const QFontMetricsF& font, const std::string& text) {
+        return static_cast<int>(std::ceil(font.horizontalAdvance(QString::fromStdString(text))));
+    };
     return GridWindow::InTwips(
-        [headerFont, extra = std::max(0, headerMargins - kRoom)](const std::string& text) {
-            return headerFont.horizontalAdvance(QString::fromStdString(text)) + extra;
-        },
-        [cellFont, extra = std::max(0, cellMargins - kRoom)](const std::string& text) {
-            return cellFont.horizontalAdvance(QString::fromStdString(text)) + extra;
-        });
+        [pixels, font = QFontMetricsF(header->font()), extra = std::max(0, headerMargins - kRoom)](
+            const std::string& text) { return pixels(font, text) + extra; },
+        [pixels, font = QFontMetricsF(grid->font()), extra = std::max(0, cellMargins - kRoom)](
+            const std::string& text) { return pixels(font, text) + extra; });
 }
 
 void DrawGrid(QTableWidget* grid, const GridSpec& spec, const PictureSource& pictures) {

@@ -39,6 +39,17 @@ void SystemCaption(QWidget* frame, int number, int row, int text) {
                   SystemRow(row, 12, kSystemCaptionWidth));
 }
 
+// A start-up option has its row's whole width, so that every language's
+// text fits it: a click anywhere on the row chooses it, not only one on
+// its mark or its text.
+class RowOption final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // The information rows: their Label2_fm0 index, caption text and row.
 struct SystemInfoRow {
     SystemPageView::Row row;
@@ -80,8 +91,10 @@ SystemPage::SystemPage(Form_Initial& window, SystemInfoSource info, TimerFactory
     big.setBold(true);
     title->setFont(big);
 
+    // The start-up options one under another: side by side, the languages'
+    // longer texts had no room.
     auto* setting =
-        SystemControl(new QGroupBox(this), QStringLiteral("Frame_fm0(1)"), "Caption:330", {12, 44, 640, 190});
+        SystemControl(new QGroupBox(this), QStringLiteral("Frame_fm0(1)"), "Caption:330", {12, 44, 640, 240});
     SystemCaption(setting, 0, 0, 331);
     name_ = SystemControl(new QLineEdit(setting), QStringLiteral("Text1_fm0(0)"), nullptr,
                           SystemRow(0, kSystemValueLeft, 300));
@@ -97,19 +110,18 @@ SystemPage::SystemPage(Form_Initial& window, SystemInfoSource info, TimerFactory
     auto* group = new QButtonGroup(this);
     constexpr int kOptionTexts[] = {32, 352, 353};
     for (int i = 0; i < 3; ++i) {
-        const int left = kSystemValueLeft + i * 140;
-        auto* option = SystemControl(new QRadioButton(setting), QStringLiteral("optStartUp(%1)").arg(i),
+        auto* option = SystemControl(new RowOption(setting), QStringLiteral("optStartUp(%1)").arg(i),
                                      QStringLiteral("Caption:%1").arg(kOptionTexts[i]).toLatin1().constData(),
-                                     SystemRow(3, left, 136));
+                                     SystemRow(3 + i, kSystemValueLeft, kSystemValueWidth));
         group->addButton(option, i);
         options_[static_cast<size_t>(i)] = option;
     }
-    SystemCaption(setting, 4, 4, 336);
+    SystemCaption(setting, 4, 6, 336);
     snaps_ = SystemControl(new QComboBox(setting), QStringLiteral("Cmb_Snap"), nullptr,
-                           SystemRow(4, kSystemValueLeft, 80));
+                           SystemRow(6, kSystemValueLeft, 80));
 
     auto* infoFrame = SystemControl(new QGroupBox(this), QStringLiteral("Frame_fm0(2)"), "Caption:341",
-                                    {12, 248, 640, 210});
+                                    {12, 298, 640, 210});
     for (size_t i = 0; i < std::size(kSystemInfoRows); ++i) {
         const SystemInfoRow& r = kSystemInfoRows[i];
         const int row = static_cast<int>(i);

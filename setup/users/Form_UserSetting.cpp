@@ -27,6 +27,7 @@ using Logic = UserSettingLogic;
 
 constexpr int kUserSettingWidth = 7400;
 constexpr int kUserSettingHeight = 5300;
+constexpr int kPhotoLeft = 5340;
 // A decoded picture may take at most this many bytes (four a pixel).
 constexpr qint64 kPictureBytes = 256LL * 1024 * 1024;
 
@@ -108,23 +109,27 @@ Form_UserSetting::Form_UserSetting(QWidget* owner, int16_t userSeled) : QDialog(
     groups_->setGeometry(Rect(2200, top(3), 2700, 330));
     connect(groups_, &QComboBox::activated, this, [this](int index) { logic_->SelectGroup(index); });
 
-    NewLabel(this, 9, 646, Rect(5200, 240, 1900, 300));
+    // The photo's column keeps clear of the Check button beside the name.
+    NewLabel(this, 9, 646, Rect(kPhotoLeft, 240, 1900, 300));
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("Image1"));
-    image_->setGeometry(Rect(5200, 600, 1900, 2300));
+    image_->setGeometry(Rect(kPhotoLeft, 600, 1900, 2300));
     image_->setScaledContents(true);
     image_->setFrameShape(QFrame::Box);
     image_->setPixmap(DefaultPhoto(image_->size()));
     image_->installEventFilter(this);
-    NewLabel(this, 10, 647, Rect(5200, 2950, 1900, 300), true);
+    // The hint breaks into lines under the photo rather than be cut.
+    QLabel* hint = NewLabel(this, 10, 647, Rect(kPhotoLeft, 2950, 1900, 600), true);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     NewLabel(this, 11, 651, Rect(240, top(9) + 45, 3000, 300), true);
 
     check_ = NewPictureButton(this, QStringLiteral("cmdUser(0)"), QStyle::SP_DialogHelpButton, 648,
                               Rect(4950, top(0), 330, 330));
     submit_ = NewPictureButton(this, QStringLiteral("cmdSearch(1)"), QStyle::SP_DialogApplyButton, 517,
-                               Rect(5200, 4500, 840, 480));
+                               Rect(kPhotoLeft, 4500, 840, 480));
     cancel_ = NewPictureButton(this, QStringLiteral("cmdSearch(2)"), QStyle::SP_DialogCancelButton, 475,
-                               Rect(6200, 4500, 840, 480));
+                               Rect(kPhotoLeft + 1000, 4500, 840, 480));
     connect(check_, &QPushButton::clicked, this, [this] { logic_->Check(); });
     connect(submit_, &QPushButton::clicked, this, [this] { logic_->Submit(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { logic_->Cancel(); });

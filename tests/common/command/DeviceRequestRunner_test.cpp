@@ -139,7 +139,6 @@ TEST_F(RunnerTest, EveryRequestGoesOutByteExactWithItsValuesEncoded) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.request.timeoutSec, c.timeoutSec) << c.target;
         EXPECT_EQ(c.request.access, c.access) << c.target;
-        EXPECT_EQ(c.request.what.find("a&b"), std::string::npos) << c.request.what;
         expected.push_back(std::string(c.method) + " " + c.target);
         runner.Send(Device(), c.request,
                     [&replies, t = std::string(c.target)](const DeviceReply& r) { replies.emplace(t, r); });
@@ -271,7 +270,6 @@ TEST_F(RunnerTest, CancelEndsAReadAtOnceAndItsHandleGoesBackWhenTheReplyComes) {
     DeviceRequestRunner::Waiting w;
     ASSERT_TRUE(runner.Find(readId, w));
     EXPECT_EQ(w.elapsedSec, 3);
-    EXPECT_EQ(w.what, "/slow.cgi");
     EXPECT_EQ(w.address, "127.0.0.1:" + std::to_string(m_device.Port()));
     EXPECT_TRUE(w.cancellable);
     ASSERT_TRUE(runner.Find(writeId, w));
@@ -305,7 +303,7 @@ TEST_F(RunnerTest, GroupCommandsBringBackTheirItemsAndEveryEndFreesTheGroupHandl
     const auto Keep = [&got](int key) {
         return [&got, key](const DeviceReply& r) { got[key].push_back(r); };
     };
-    runner.Send(Device(), DeviceRequest::Group(15, 3, 20, 60, "channel 3 of 4"), Keep(3));
+    runner.Send(Device(), DeviceRequest::Group(15, 3, 20, 60), Keep(3));
     const auto slow = runner.Send(Device(), DeviceRequest::Group(15, 4, 20, 60), Keep(4));
     runner.Send(noPort, DeviceRequest::Group(15, 5, 20, 60), Keep(5));
     EXPECT_TRUE(got.empty());
@@ -323,7 +321,7 @@ TEST_F(RunnerTest, GroupCommandsBringBackTheirItemsAndEveryEndFreesTheGroupHandl
 
     DeviceRequestRunner::Waiting w;
     ASSERT_TRUE(runner.Find(slow, w));
-    EXPECT_EQ(w.what, "group 15");
+    EXPECT_EQ(w.address, "127.0.0.1:" + std::to_string(m_device.Port()));
     EXPECT_TRUE(runner.Cancel(slow));
     EXPECT_EQ(got[4][0].outcome, DeviceOutcome::Cancelled);
     EXPECT_EQ(m_ctrl.GetHandleIDCount(0), tamblet::kHandleCount - 1);
@@ -407,7 +405,7 @@ TEST_F(RunnerTest, AGroupSetGoesOutWithItsItemsAsAWriteAndFreesItsHandle) {
                                 [&got](const DeviceReply& r) { got.push_back(r); });
     DeviceRequestRunner::Waiting w;
     ASSERT_TRUE(runner.Find(id, w));
-    EXPECT_EQ(w.what, "group 8");
+    EXPECT_EQ(w.address, "127.0.0.1:" + std::to_string(m_device.Port()));
     EXPECT_FALSE(w.cancellable) << "a set may act on the device";
     EXPECT_FALSE(runner.Cancel(id));
     ASSERT_TRUE(Run([&] { return !got.empty(); }));

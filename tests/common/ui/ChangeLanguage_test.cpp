@@ -132,4 +132,12 @@ TEST(ChangeLanguage, ACaptionTooWideForItsControlIsCutByDefault) {
     UiLanguage::ChangeLanguage(&window);
     EXPECT_TRUE(narrow->text().endsWith(QLatin1Char('~'))) << narrow->text().toStdString();
     EXPECT_LT(narrow->text().size(), QStringLiteral("Please add a NVR first!").size());
+
+    // A label that breaks its text into lines takes it whole.
+    auto* wrapping = new QLabel("old", &window);
+    wrapping->setProperty(UiLanguage::kTagProperty, "Caption:92");
+    wrapping->setFixedWidth(40);
+    wrapping->setWordWrap(true);
+    UiLanguage::ChangeLanguage(&window);
+    EXPECT_EQ(wrapping->text(), QStringLiteral("Please add a NVR first!"));
 }

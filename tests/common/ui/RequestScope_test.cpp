@@ -3,7 +3,8 @@
 // test timer keeps firing), the page takes no input while its indicator
 // counts the seconds, Cancel ends the read with no reply, a write shows no
 // Cancel and ends with its reply, and a page that goes away lets nothing of
-// its flow run afterwards.
+// its flow run afterwards. The indicator says in the page's language which
+// device it connects to, and covers none of the page's fields.
 #include "common/ui/RequestScope.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "tests/devicecmd/TambletFixture.h"
+#include "tests/support/TextFits.h"
+
+#include <gmock/gmock.h>
+#include <QLabel>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +35,7 @@ class RequestScopeTest : public tamblet::testing_support::TambletTest {
 protected:
     void SetUp() override {
         TambletTest::SetUp();
+        Module_PublicFunction::SetLanguage(Module_PublicFunction::kLangEnglish);
         m_sink.onEvent = [this](const tamblet::testing_support::Event& e) {
             if (!e.group) runner.TransmitCommandReceive(e.handle, e.status);
         };
@@ -109,7 +116,7 @@ TEST_F(RequestScopeTest, ASlowReadKeepsThePageBusyAndCountingUntilCancelEndsItWi
     EXPECT_TRUE(scope.Indicator()->isEnabled());
     EXPECT_EQ(page.cursor().shape(), Qt::BusyCursor);
     const QString address = QStringLiteral("127.0.0.1:%1").arg(m_device.Port());
-    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("/getfwver.cgi - %1 - 0 s (+1)").arg(address));
+    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("Connecting %1 - 0 (Sec) (+1)").arg(address));
     EXPECT_TRUE(scope.CancelButton()->isVisible());
 
     // The device holds its answers: the window's timer keeps firing and the
@@ -118,7 +125,7 @@ TEST_F(RequestScopeTest, ASlowReadKeepsThePageBusyAndCountingUntilCancelEndsItWi
     const int before = windowTimerFires;
     ASSERT_TRUE(Loop([&] { return windowTimerFires >= before + 10; }));
     m_clock.Advance(5s);
-    ASSERT_TRUE(Loop([&] { return scope.IndicatorText().contains(QStringLiteral(" 5 s")); }))
+    ASSERT_TRUE(Loop([&] { return scope.IndicatorText().contains(QStringLiteral(" 5 (Sec)")); }))
         << scope.IndicatorText().toStdString();
     EXPECT_TRUE(read.empty());
     EXPECT_FALSE(PageTakesInput());
@@ -131,7 +138,7 @@ TEST_F(RequestScopeTest, ASlowReadKeepsThePageBusyAndCountingUntilCancelEndsItWi
     EXPECT_EQ(read[0].text, "");
     EXPECT_TRUE(scope.Busy());
     EXPECT_FALSE(PageTakesInput());
-    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("/param.cgi - %1 - 5 s").arg(address));
+    EXPECT_EQ(scope.IndicatorText(), QStringLiteral("Connecting %1 - 5 (Sec)").arg(address));
     EXPECT_FALSE(scope.CancelButton()->isVisible());
     scope.CancelReads();
     EXPECT_TRUE(write.empty());
@@ -163,6 +170,66 @@ TEST_F(RequestScopeTest, APageThatGoesAwayLetsNothingOfItsFlowRunAfterwards) {
     ASSERT_TRUE(
         Loop([&] { return runner.Pending() == 0 && m_ctrl.GetHandleIDCount(1) == tamblet::kHandleCount; }));
     EXPECT_EQ(calls, 0);
+}
+
+// Pages as crowded as the setup program's: rows of captions and boxes down
+// to a row of buttons. The indicator stands where it covers nothing when
+// the page has room; on a page full to its buttons it takes their place
+// while it shows (they wait with the page) and gives it back after; a page
+// narrower than its text breaks the text into lines. The words are the
+// string table's in English and German.
+TEST_F(RequestScopeTest, TheIndicatorSaysWhichDeviceItWaitsForAndCoversNoField) {
+    struct Case {
+        int16_t language;
+        const char* connecting;
+        const char* seconds;
+        int width;
+        int height;
+        bool replacesButtons;
+    };
+    const Case cases[] = {
+        {Module_PublicFunction::kLangEnglish, "Connecting", "(Sec)", 560, 280, false},
+        {Module_PublicFunction::kLangGerman, "Verbindungsaufbau", "(Sek.)", 560, 280, false},
+        {Module_PublicFunction::kLangEnglish, "Connecting", "(Sec)", 330, 236, true},
+        {Module_PublicFunction::kLangGerman, "Verbindungsaufbau", "(Sek.)", 260, 236, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        Module_PublicFunction::SetLanguage(c.language);
+        QWidget dialog;
+        dialog.resize(c.width, c.height);
+        for (int row = 0; row < 6; ++row) {
+            auto* label = new QLabel(QStringLiteral("Row %1").arg(row), &dialog);
+            label->setGeometry(8, 8 + row * 28, 100, 22);
+            auto* box = new QLineEdit(QStringLiteral("value %1").arg(row), &dialog);
+            box->setGeometry(116, 8 + row * 28, c.width - 124, 22);
+        }
+        QPushButton* buttons[] = {new QPushButton(QStringLiteral("Add"), &dialog),
+                                  new QPushButton(QStringLiteral("Close"), &dialog)};
+        buttons[0]->setGeometry(c.width - 176, 180, 80, 26);
+        buttons[1]->setGeometry(c.width - 88, 180, 80, 26);
+        dialog.show();
+
+        RequestScope scope(&dialog, &runner);
+        bool ended = false;
+        scope.Send(Device(), DeviceRequest::Cgi("/getfwver.cgi?user=admin&password=a%26b", 60, Access::Read),
+                   [&](const DeviceReply&) { ended = true; });
+        ASSERT_TRUE(scope.Indicator()->isVisible());
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(m_device.Port());
+        EXPECT_EQ(scope.IndicatorText(),
+                  QStringLiteral("%1 %2 - 0 %3")
+                      .arg(QLatin1String(c.connecting), address, QLatin1String(c.seconds)));
+        EXPECT_THAT(textfits::CutTexts(&dialog), testing::IsEmpty());
+        for (QPushButton* b : buttons)
+            EXPECT_EQ(b->isVisible(), !c.replacesButtons) << b->text().toStdString();
+
+        scope.CancelReads();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(scope.Indicator()->isVisible());
+        for (QPushButton* b : buttons)
+            EXPECT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
+    }
 }
 
 }  // namespace

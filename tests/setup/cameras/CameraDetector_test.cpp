@@ -249,7 +249,6 @@ TEST_F(CameraDetectFlowTest, TheStoredCameraIsAskedByItsChannelAnyOtherInFull) {
         requests.sent[1].request.text,
         "/system/detectcam.cgi?ipaddr=192.168.3.15&httpport=80&username=root&password=n%26w%20pw&brand=3");
     EXPECT_EQ(requests.sent[1].request.timeoutSec, 180);
-    EXPECT_EQ(requests.sent[1].request.what.find("n&w"), std::string::npos) << "the password is never shown";
 }
 
 TEST_F(CameraDetectFlowTest, AReplyWithoutOkOrAUsableStreamKeepsTheStreamsShown) {

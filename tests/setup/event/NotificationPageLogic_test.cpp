@@ -32,7 +32,10 @@ public:
     void ShowButtons(bool, bool, bool) override {}
     void Focus(Field field) override { focus = field; }
     void Inform(const std::string& text) override { messages.push_back(text); }
-    void ShowBusy(bool b, const std::string&) override { busy = b; }
+    void ShowBusy(bool b, const std::string& what) override {
+        busy = b;
+        busyText = what;
+    }
 
     Kind shown = kMail;
     std::map<Kind, GridSpec> grids;
@@ -41,6 +44,7 @@ public:
     std::optional<Field> focus;
     std::vector<std::string> messages;
     bool busy = false;
+    std::string busyText;
 };
 
 class HeldTesters final : public Testers {
@@ -368,6 +372,7 @@ TEST_F(NotificationPageTest, ATestRunsWithThePageHeldAndGivesItBackWhateverTheOu
     EXPECT_EQ(m.toAddress, "guard1@site.test");
     EXPECT_TRUE(page.Testing());
     EXPECT_TRUE(view.busy);
+    EXPECT_EQ(view.busyText, PageText(113) + " unsaved.example") << "in the operator's words";
     EXPECT_FALSE(page.buttons().test);
 
     // Meanwhile nothing on the page acts.

@@ -305,13 +305,13 @@ TEST_F(OverviewTest, WithoutRecordersTheHeaderAloneIsFittedAndTheNameColumnTakes
                                    0,
                                    Fitted("Video Format"),
                                    Fitted("Video RES"),
-                                   960,
+                                   Fitted("Intelligent Detection"),  // wider than the strip's 960
                                    0,
                                    Fitted("PTZ"),
                                    Fitted("CH audio") + 270};
     int32_t others = 0;
     for (const int32_t w : widths) others += w;
-    widths[6] = 20000 - others;
+    widths[6] = 20000 - 45 - others;  // what the grid's frame leaves
     EXPECT_EQ(Widths(grid), widths);
 
     using Align = GridSpec::Align;
@@ -329,17 +329,23 @@ TEST_F(OverviewTest, WithoutRecordersTheHeaderAloneIsFittedAndTheNameColumnTakes
     EXPECT_EQ(look.scrollBars, GridSpec::ScrollBars::Vertical);
 }
 
-TEST_F(OverviewTest, ANarrowGridKeepsTheFittedNameColumn) {
+TEST_F(OverviewTest, ANarrowGridKeepsTheFittedNameColumnAndScrollsSideways) {
     const auto zelms = SomeRecorders();
     const auto detect = std::make_unique<DetectSettings>();
     const GridSpec grid = Overview(*zelms, *detect, 3000);
     EXPECT_EQ(grid.columns[6].twips, Fitted("CH Name"));
-    // 500 twips or less to spare: fitted too.
+    EXPECT_EQ(grid.look.scrollBars, GridSpec::ScrollBars::Both) << "no column ends unseen behind the frame";
+    // The rest within the frame, when it is no more than the fitted
+    // width, leaves the names fitted; one twip more is taken.
     const GridSpec wide = Overview(*zelms, *detect, 20000);
+    EXPECT_EQ(wide.look.scrollBars, GridSpec::ScrollBars::Vertical);
     int32_t others = 0;
     for (size_t c = 0; c < wide.columns.size(); ++c) others += c == 6 ? 0 : wide.columns[c].twips;
-    EXPECT_EQ(Overview(*zelms, *detect, others + 500).columns[6].twips, Fitted("CH Name"));
-    EXPECT_EQ(Overview(*zelms, *detect, others + 501).columns[6].twips, 501);
+    const int32_t names = Fitted("CH Name");
+    EXPECT_EQ(Overview(*zelms, *detect, others + 45 + names).columns[6].twips, names);
+    EXPECT_EQ(Overview(*zelms, *detect, others + 45 + names).look.scrollBars, GridSpec::ScrollBars::Vertical);
+    EXPECT_EQ(Overview(*zelms, *detect, others + 45 + names + 1).columns[6].twips, names + 1);
+    EXPECT_EQ(Overview(*zelms, *detect, others + 44 + names).look.scrollBars, GridSpec::ScrollBars::Both);
 }
 
 TEST_F(OverviewTest, OneRowPerAddressedChannelOfAnAddressedRecorderWithItsCellsAndStripes) {

@@ -31,6 +31,7 @@
 #include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/RequestScope.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/cameras/Form_CameraSetting.h"
@@ -313,7 +314,8 @@ TEST_F(SearchWindowTest, ASlowRecorderLeavesTheListDisabledWhileTheCameraWindowP
     EXPECT_FALSE(search->CameraList()->isEnabled());
     EXPECT_FALSE(search->CmdResearch()->isEnabled());
     ASSERT_TRUE(search->Scope().Indicator()->isVisible());
-    EXPECT_TRUE(search->Scope().IndicatorText().contains(QStringLiteral("/system/searchcam.cgi")))
+    EXPECT_TRUE(search->Scope().IndicatorText().startsWith(
+        QString::fromStdString(Module_PublicFunction::GetLangText(113) + " ")))
         << search->Scope().IndicatorText().toStdString();
 
     QTest::mouseClick(search->Scope().CancelButton(), Qt::LeftButton);

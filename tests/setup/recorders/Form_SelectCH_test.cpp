@@ -276,7 +276,8 @@ TEST_F(SelectCHDialogTest, ASlowRecorderLeavesTheDialogDisabledWithItsIndicatorW
     EXPECT_FALSE(d->Cmd_Submit(0)->isEnabled());
     EXPECT_FALSE(d->Cmd_Submit(1)->isEnabled());
     ASSERT_TRUE(d->Scope().Indicator()->isVisible());
-    EXPECT_TRUE(d->Scope().IndicatorText().startsWith(QStringLiteral("channel 1 of 8 - ")))
+    EXPECT_TRUE(d->Scope().IndicatorText().startsWith(
+        QString::fromStdString(Module_PublicFunction::GetLangText(113) + " ")))
         << d->Scope().IndicatorText().toStdString();
     // Its Cancel ends the reading as a failure would, without a message.
     QTest::mouseClick(d->Scope().CancelButton(), Qt::LeftButton);

@@ -133,7 +133,6 @@ TEST_F(SelectCHLogicTest, APlainFillAsksEachChannelAFewAtOnceAndListsThemInChann
     EXPECT_EQ(first.carrier, DeviceRequest::Carrier::Group);
     EXPECT_EQ(first.group, 15);
     EXPECT_EQ(first.videoId, 1);
-    EXPECT_EQ(first.what, "channel 1 of 6");
     EXPECT_EQ(requests.sent[0].to.ip, "10.0.0.5");
     EXPECT_EQ(requests.sent[0].to.httpPort, 8080);
     // Replies in any order: the rows come in channel order all the same.

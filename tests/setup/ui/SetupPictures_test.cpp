@@ -11,7 +11,9 @@
 #include "setup/ui/TreeSpecView.h"
 #include "tests/setup/grid/PainterTestSupport.h"
 #include "tests/support/TempAppPath.h"
+#include "tests/support/TextFits.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -163,7 +165,9 @@ TEST_F(PainterViewTest, TheOverviewShowsItsTextsWidthsColoursStripsAndMarks) {
         EXPECT_EQ(widget.horizontalHeaderItem(c)->foreground().color(), QColor(255, 128, 128));
         EXPECT_EQ(widget.horizontalHeaderItem(c)->background().color(), QColor(51, 51, 51));
     }
-    EXPECT_EQ(widget.columnWidth(12), 64);
+    // The strip's 64 pixels, or its header's width where that is wider.
+    EXPECT_GE(widget.columnWidth(12), 64);
+    EXPECT_THAT(textfits::CutTexts(&widget), testing::IsEmpty());
     // The columns fill the grid's width: the channel name takes the rest.
     int total = 0;
     for (int c = 0; c < 16; ++c) total += widget.isColumnHidden(c) ? 0 : widget.columnWidth(c);

@@ -1,0 +1,239 @@
+// The texts of the setup program show whole, in English and in German, in
+// its real windows at their own sizes, offscreen: a new installation (the
+// language the operator chose stored in it) holding one plain simulated
+// recorder with three cameras in slot 1, the program's start run and its
+// host started. Each page is opened as the operator opens it (a click on
+// its node of the page tree, the page's own buttons), and every caption,
+// list entry, group title, grid header and grid cell of it must fit its
+// widget, uncut, uncovered and inside its frames. Where the window waits
+// for a silent recorder (its Detect, the add dialog's Add), the busy strip
+// covers none of its fields and says, in the language, which device it
+// waits for and since when.
+#include "setup/ui/SetupStart.h"
+#include "tests/setup/ui/SetupWindowSupport.h"
+
+#include "common/host/Form_COM.h"
+#include "common/runtime/Module_PublicFunction_Lang.h"
+#include "devicecmd/CgiEngine.h"
+#include "setup/cameras/Form_CameraSetting.h"
+#include "setup/recorders/Form_AddZelm.h"
+#include "setup/ui/SetupHost.h"
+#include "setup/ui/TreeSpecView.h"
+#include "setup/users/Form_UserPage.h"
+#include "setup/users/Form_UserSetting.h"
+#include "tests/common/config/ConfigDbTest.h"
+#include "tests/support/TextFits.h"
+#include "tools/simrec/SimRecorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace textsfite2etest {
+namespace {
+
+using namespace std::chrono_literals;
+using setupwindowtest::WaitFor;
+
+// The busy strip of a window's requests, while it shows.
+QWidget* Strip(const QWidget* part) {
+    auto* strip = part->findChild<QWidget*>(QStringLiteral("RequestScopeIndicator"));
+    return strip && strip->isVisible() ? strip : nullptr;
+}
+
+template <class Window>
+Window* Shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Window*>(w); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+// Where a text is checked: a page or window opened as the operator opens
+// it, with the recorder answering or silent.
+class TextsFit;
+struct Place {
+    const char* name;
+    bool silent;
+    std::function<QWidget*(TextsFit&)> open;
+};
+
+void PrintTo(const Place& place, std::ostream* out) {
+    *out << place.name;
+}
+
+class TextsFit : public testsupport::ConfigDbTest,
+                 public testing::WithParamInterface<std::tuple<Place, int16_t>> {
+public:
+    void SetUp() override {
+        ConfigDbTest::SetUp();
+        tamblet::CGI_SetDiagnostics(false);
+        simrec::RecorderSetup setup;
+        setup.name = "lobby";
+        setup.address = "127.0.0.4";
+        setup.accounts = {{"admin", "texts-Secret"}};
+        setup.faults.silent = std::get<0>(GetParam()).silent;
+        for (uint16_t c = 1; c <= 3; ++c) setup.channels.push_back({c, "", true, {}, false});
+        recorder_ = std::make_unique<simrec::SimRecorder>(setup);
+        std::string why;
+        ASSERT_EQ(recorder_->Start(&why), rt::kSuccess) << why;
+        StoreRecorder();
+        const int16_t language = std::get<1>(GetParam());
+        Exec("UPDATE BasicDefault SET iLanguage = ?", {db::Value(language)});
+        SetupHost::Install();
+        window_ = std::make_unique<setupwindowtest::RealSetupWindow>();
+        ASSERT_TRUE(window_->shown());
+        ASSERT_EQ(g_Language, language);
+    }
+    void TearDown() override {
+        if (camera_) delete camera_.data();
+        if (adding_) delete adding_.data();
+        window_.reset();
+        Form_COM::Unload();
+        recorder_.reset();
+        ConfigDbTest::TearDown();
+    }
+
+    Form_Initial& window() { return *window_->get(); }
+    // A click on the node of the page tree with this key; the page shown.
+    QWidget* Page(const char* key, int page) {
+        QTreeWidget* pages = window().Tree_Function_List();
+        QTreeWidgetItem* node = TreeSpecView::FindItem(pages, key);
+        if (node == nullptr) return nullptr;
+        pages->scrollToItem(node);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(node).center());
+        return window().ShownPage() == page ? window().Frame_Setting(page) : nullptr;
+    }
+    const simrec::SimRecorder& recorder() const { return *recorder_; }
+    // The add dialog over the window, the recorder's entries typed, Add
+    // pressed, and the dialog waiting for the recorder.
+    QWidget* AddingRecorder() {
+        adding_ = Form_AddZelm::Open(&window(), {});
+        const std::string texts[] = {"hall", recorder_->Address(), std::to_string(recorder_->HttpPort()),
+                                     "admin", "texts-Secret"};
+        for (int i = 0; i < 5; ++i) QTest::keyClicks(adding_->Text1(i), QString::fromStdString(texts[i]));
+        QTest::mouseClick(adding_->AddZelm(0), Qt::LeftButton);
+        const bool busy = WaitFor([this] { return adding_ && Strip(adding_) != nullptr; }, 10s);
+        return busy ? adding_.data() : nullptr;
+    }
+    // Modify on the recorder page for slot 1, the camera of `row` clicked.
+    Form_CameraSetting* CameraWindow(int row) {
+        camera_ = Form_CameraSetting::OpenModify(&window(), 1);
+        if (!camera_) return nullptr;
+        QTableWidget* grid = camera_->Grid_Zelm_SubCh();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(row, 0)).center());
+        return camera_.data();
+    }
+
+private:
+    // Slot 1 as the recorder page stores an added recorder: three cameras,
+    // the second on 192.168.0.21, each in H.264 at 1280x720 (1920x1080 on
+    // its list) with a constant bit rate.
+    void StoreRecorder() {
+        ZelmInfo& z = g_ZelmInfo[0];
+        z.iZelm_Num = 1;
+        z.sZelm_Name = "lobby";
+        z.sZelm_DeviceType = "Zelm";
+        z.sZelm_IP = recorder_->Address();
+        z.iZelm_HttpPort = recorder_->HttpPort();
+        z.iZelm_VideoPort = recorder_->VtcPort();
+        z.sZelm_UserName = "admin";
+        z.sZelm_Password = "texts-Secret";
+        z.iZelm_Maxchannel = 3;
+        for (std::size_t c = 0; c < 3; ++c) {
+            z.iSub_Channel[c] = static_cast<int16_t>(c + 1);
+            z.sSub_CH_Name[c] = "entrance " + std::to_string(c + 1);
+            z.sSub_CH_IP[c] = "192.168.0." + std::to_string(20 + c);
+            z.iSub_CH_HttpPort[c] = 80;
+            z.sSub_CH_UserName[c] = "viewer";
+            z.sSub_CH_Password[c] = "cam-Secret";
+            z.iPower[c] = 1;
+            z.sSub_CH_VideoFormat[c] = "H.264";
+            z.sSub_CH_Resolution[c] = "1280x720";
+            z.sCH_FMTList[c] = "256,1024";
+            z.sCH_ResolutionList[c] = "640x480,320x240;;1920x1080,1280x720,640x480";
+            z.sCH_FPS_Range[c] = "1,5,1;;0,5,1";
+            z.sCH_RateCtrl_Range[c] = ";;0,1,1";
+            z.sCH_Quality_Range[c] = "1,5,1;;10,50,10";
+            z.sCH_BitRate_Range[c] = ";;1,8,1";
+            z.iCH_FPS[c] = 5;
+            z.iCH_RateCtrl[c] = 1;
+            z.iCH_BitRate[c] = 8;
+        }
+        ASSERT_TRUE(Module_DB_Access::SaveMyZelm(0));
+        g_ZelmInfo = {};
+    }
+
+    std::unique_ptr<simrec::SimRecorder> recorder_;
+    std::unique_ptr<setupwindowtest::RealSetupWindow> window_;
+    QPointer<Form_CameraSetting> camera_;
+    QPointer<Form_AddZelm> adding_;
+};
+
+const Place kPlaces[] = {
+    {"SystemPage", false, [](TextsFit& t) { return t.Page("System & Control", 0); }},
+    {"RecorderOverview", false, [](TextsFit& t) { return t.Page("Camera Setting", 1); }},
+    {"CameraWindow", false, [](TextsFit& t) -> QWidget* { return t.CameraWindow(1); }},
+    {"CameraWindowWhileDetectWaits", true,
+     [](TextsFit& t) -> QWidget* {
+         Form_CameraSetting* w = t.CameraWindow(1);
+         if (w == nullptr) return nullptr;
+         QTest::mouseClick(w->Cmd_Detect(), Qt::LeftButton);
+         return WaitFor([w] { return Strip(w) != nullptr; }, 10s) ? w : nullptr;
+     }},
+    {"AddDialogWhileTheRecorderIsAsked", true, [](TextsFit& t) { return t.AddingRecorder(); }},
+    {"AccountDialog", false,
+     [](TextsFit& t) -> QWidget* {
+         auto* page = qobject_cast<Form_UserPage*>(t.Page("Group/User Config", 13));
+         if (page == nullptr) return nullptr;
+         QTest::mouseClick(page->cmdUser(0), Qt::LeftButton);
+         WaitFor([] { return Shown<Form_UserSetting>() != nullptr; }, 5s);
+         return Shown<Form_UserSetting>();
+     }},
+    {"MailPage", false, [](TextsFit& t) { return t.Page("Mail Config", 6); }},
+    {"FtpPage", false, [](TextsFit& t) { return t.Page("FTP Config", 6); }},
+    {"MessagePage", false, [](TextsFit& t) { return t.Page("Message Config", 6); }},
+    {"WarningPage", false, [](TextsFit& t) { return t.Page("Warning Config", 6); }},
+};
+
+TEST_P(TextsFit, EveryTextShowsWhole) {
+    QWidget* part = std::get<0>(GetParam()).open(*this);
+    ASSERT_NE(part, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_THAT(textfits::CutTexts(part), testing::IsEmpty());
+    // A wait says, in the language in force, which device it waits for and
+    // since when: no request's name, path or command.
+    if (QWidget* strip = Strip(part)) {
+        using Module_PublicFunction::GetLangText;
+        const std::string said = strip->findChild<QLabel*>()->text().toStdString();
+        const std::string address = recorder().Address() + ":" + std::to_string(recorder().HttpPort());
+        EXPECT_THAT(said, testing::StartsWith(GetLangText(113) + " " + address + " - "));
+        EXPECT_THAT(said, testing::HasSubstr(" " + GetLangText(116)));
+        EXPECT_THAT(said, testing::Not(testing::AnyOf(testing::HasSubstr(".cgi"), testing::HasSubstr("group"),
+                                                      testing::HasSubstr("XML"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TextsFit,
+    testing::Combine(testing::ValuesIn(kPlaces), testing::Values(Module_PublicFunction::kLangEnglish,
+                                                                 Module_PublicFunction::kLangGerman)),
+    [](const testing::TestParamInfo<std::tuple<Place, int16_t>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Module_PublicFunction::kLangGerman ? "_German" : "_English");
+    });
+
+}  // namespace
+}  // namespace textsfite2etest

@@ -293,7 +293,9 @@ TEST_F(CodecGlue, AFlushedH264DecoderGivesItsPicturesBackAndGoesOnFromAKeyFrame)
     const std::size_t picture = std::size_t(clip->width) * clip->height * 3 / 2;
     // A sanitizer's own allocator leaves the heap's figures at zero: the
     // pictures given back are then not counted, the decoding after is.
-    if (before > 0) EXPECT_GE(before - std::min(before, inUse()), 2 * picture);
+    if (before > 0) {
+        EXPECT_GE(before - std::min(before, inUse()), 2 * picture);
+    }
     for (std::size_t i = 0; i < 4; ++i) decode(i);  // the clip's key frame, and on
     EXPECT_EQ(COD_CloseVideoDecoder(decoder), 0);
 }

@@ -132,16 +132,27 @@ out="$home/log/SimRecorder.out"
 recorder=$!
 echo "$recorder" >"$pidfile"
 
+client=""
 finish() {
   trap - EXIT INT TERM HUP
   end_recorder "$recorder"
   wait "$recorder" 2>/dev/null || true
   rm -f "$pidfile"
 }
+# A signal to the start command alone reaches the client too, which ends
+# through its own exit sequence before the recorders go; bash runs a trap
+# only once the command it waits for has ended, so the client runs in the
+# background and the start command waits for it.
+forward() {
+  if [ -n "$client" ]; then
+    kill -"$1" "$client" 2>/dev/null || true
+    wait "$client" 2>/dev/null || true
+  fi
+}
 trap finish EXIT
-trap 'finish; exit 130' INT
-trap 'finish; exit 143' TERM
-trap 'finish; exit 129' HUP
+trap 'forward INT; finish; exit 130' INT
+trap 'forward TERM; finish; exit 143' TERM
+trap 'forward HUP; finish; exit 129' HUP
 
 for _ in $(seq 100); do
   grep -qx ready "$out" 2>/dev/null && break
@@ -162,5 +173,8 @@ if [ -n "$control" ]; then
 fi
 
 status=0
-"$bin/Feltmark" "${args[@]}" || status=$?
+"$bin/Feltmark" "${args[@]}" <&0 &
+client=$!
+wait "$client" || status=$?
+client=""
 exit "$status"

@@ -6,7 +6,8 @@
 #      every tile but the PTZ cameras', which show a still picture), and names
 #      the port its events are raised on, where the recorder answers;
 #   2. ending the client ends the simulated recorders: no child left, the port free;
-#   3. Ctrl-C (SIGINT to the start command's process group) does the same;
+#   3. Ctrl-C (SIGINT to the start command's process group) does the same, and
+#      so does SIGTERM to the start command alone (handed on to the client);
 #   4. kill -9 of the client alone: the start command ends the recorders;
 #   5. kill -9 of the start command and the client leaves the recorders, which the
 #      next start ends (its pid file) before starting its own;
@@ -131,6 +132,13 @@ start
 sleep 2
 kill -INT -- "-$spid"
 expect_all_ended "Ctrl-C"
+
+# 3b. SIGTERM to the start command alone: the client ends through its exit
+#     sequence, then the recorders.
+start
+sleep 2
+kill -TERM "$spid"
+expect_all_ended "SIGTERM to the start command"
 
 # 4. kill -9 of the client alone.
 start

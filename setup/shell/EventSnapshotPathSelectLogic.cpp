@@ -53,9 +53,16 @@ EventSnapshotPathSelectLogic::Loaded EventSnapshotPathSelectLogic::Load(
     // total disk space counts it: offered once, at its first place, and not
     // at all while a storage lies on any of them.
     const std::vector<MountEntry> mounts = volumes_->Mounts();
-    const auto deviceOf = [&mounts](const std::string& drive) {
+    // Only a drive that is itself a mount point names a device: a storage
+    // whose drive is not mounted here lies on no disk of this workstation.
+    const auto place = [](const std::string& path) {
+        std::string p = std::filesystem::path(path).lexically_normal().string();
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    const auto deviceOf = [&mounts, &place](const std::string& drive) {
         const MountEntry* m = FindMountOf(drive, mounts);
-        return m != nullptr ? m->device : std::string();
+        return m != nullptr && place(m->mountPoint) == place(drive) ? m->device : std::string();
     };
     std::set<std::string> taken;
     for (const SnapshotStorageItem& storage : storages)

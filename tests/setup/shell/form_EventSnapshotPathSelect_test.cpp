@@ -127,6 +127,9 @@ TEST_F(StoragePathTest, ADiskMountedAtTwoPlacesIsOneDrive) {
         {"a storage on the first place", {{"/srv", "/srv/old", 40, 0}}, {"/"}},
         {"a storage on the second place", {{"/home", "/home/pictures", 40, 0}}, {"/srv"}},
         {"no storage", {}, {"/", "/srv"}},
+        {"a storage on a drive not mounted here",
+         {{"/nowhere-mounted", "/nowhere-mounted/pics", 0, 0}},
+         {"/", "/srv"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

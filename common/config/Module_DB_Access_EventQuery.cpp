@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -209,7 +208,7 @@ int64_t NewestImported(int32_t zelm, std::optional<int32_t> ch, const char* kind
 }  // namespace
 
 std::string DefaultEventPicture() {
-    return (std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg").string();
+    return AppGlobals::InstalledFile("Images/EventImage.jpg");
 }
 
 int32_t GetEventData(int16_t selector, const std::string& mode, int32_t start, int32_t end, int32_t limit,

@@ -50,7 +50,9 @@ namespace Module_DB_Access {
 // The most events one call places in a list (the lists are counted with
 // 16-bit numbers).
 inline constexpr int32_t kMaxEventListItems = 32767;
-// The picture an event without one shows, below the installation folder.
+// The picture an event without one shows: the installation's own
+// Images/EventImage.jpg when it holds one, else the one beside the programs
+// (AppGlobals::InstalledFile), so that it names a file on a new installation.
 std::string DefaultEventPicture();
 
 // The events with start <= TimeStamp <= end, the earliest first: selector

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <filesystem>
 
 namespace {
 
@@ -149,9 +148,9 @@ void Form_Login::ChangeLanguage() {
 }
 
 void Form_Login::UpdatingLogo() {
-    const auto file = std::filesystem::path(g_AppPath) / "Images" / "Caddow_Icon.gif";
+    const std::string file = AppGlobals::InstalledFile("Images/Caddow_Icon.gif");
     QPixmap picture;
-    if (!picture.load(QString::fromStdString(file.string()))) {
+    if (!picture.load(QString::fromStdString(file))) {
         Image1_->clear();
         return;
     }

@@ -20,16 +20,22 @@ Caddow-View_Console_Close_01.gif (normal) and _02 (under the pointer),
 27 x 25. Into the second folder go the pictures that lie in Images itself
 and its other folders: the main client's start-up picture Loading.gif
 (894 x 240, the start-up window's size: a title band over a light face
-that its texts stand on) and the preset page's placeholder
+that its texts stand on), the preset page's placeholder
 PresetImage/NoImage.gif (135 x 97, a preset thumbnail's size: a framed
-face with a camera, for a preset without its picture).
+face with a camera, for a preset without its picture), the login dialog's
+logo Caddow_Icon.gif (369 x 89, the most the dialog gives it: the four
+tiles and the name on a steel plate) and the picture of an event without
+one of its own, EventImage.jpg (320 x 240, a camera picture's size: a
+framed face with a struck-out camera), a JPEG as the event pictures are.
 
     python3 resources/skin/make-skin.py resources/skin resources/images
 
 The pictures are committed; the build copies them beside the programs
 (Images/Skin, and Images for the second folder). Run this again only to
-change their look. Standard library only: the GIF writer (LZW) is below."""
+change their look. Standard library only: the GIF writer (LZW) and the
+JPEG writer (baseline) are below."""
 
+import math
 import os
 import struct
 import sys
@@ -537,22 +543,247 @@ def loading_picture():
     return rows
 
 
+def framed_camera(w, h, rim, body, hood, lens):
+    """A frame `rim` wide round a light face holding a grey camera: its body
+    and hood (x0, y0, x1, y1), its lens (x, y, outer, inner radius)."""
+    rows = shaded(w, h, (236, 239, 243), (206, 212, 220), 12)
+    rect(rows, 0, 0, w, rim, SLOT)
+    rect(rows, 0, h - rim, w, h, SLOT)
+    rect(rows, 0, 0, rim, h, SLOT)
+    rect(rows, w - rim, 0, w, h, SLOT)
+    rect(rows, rim, rim, w - rim, rim + rim // 3, EDGE_LIGHT)
+    rect(rows, rim, rim, rim + rim // 3, h - rim, EDGE_LIGHT)
+    rect(rows, *body, METAL)
+    rect(rows, *hood, METAL)
+    cx, cy, outer, inner = lens
+    fill_disc(rows, cx, cy, outer, PANEL_LIGHT)
+    return fill_disc(rows, cx, cy, inner, SLOT)
+
+
 def no_image_picture():
     """A preset thumbnail's frame round a light face holding a grey camera."""
-    w, h = 135, 97
-    rows = shaded(w, h, (236, 239, 243), (206, 212, 220), 12)
-    rect(rows, 0, 0, w, 3, SLOT)
-    rect(rows, 0, h - 3, w, h, SLOT)
-    rect(rows, 0, 0, 3, h, SLOT)
-    rect(rows, w - 3, 0, w, h, SLOT)
-    rect(rows, 3, 3, w - 3, 4, EDGE_LIGHT)
-    rect(rows, 3, 3, 4, h - 3, EDGE_LIGHT)
-    # The camera: a body, its lens and a hood.
-    rect(rows, 42, 34, 94, 66, METAL)
-    rect(rows, 52, 28, 70, 34, METAL)
-    fill_disc(rows, 68, 50, 12, PANEL_LIGHT)
-    fill_disc(rows, 68, 50, 8, SLOT)
+    return framed_camera(135, 97, 3, (42, 34, 94, 66), (52, 28, 70, 34), (68, 50, 12, 8))
+
+
+# The login dialog's logo: the most room the dialog gives it, 5535 x 1335
+# twips, so it shows at its own size.
+LOGO_SIZE = (369, 89)
+
+
+def covered(inside, x, y, n=4):
+    """The share (in quarters) of pixel (x, y) that `inside` accepts, from
+    n x n samples."""
+    hits = sum(1 for j in range(n) for i in range(n) if inside(x + (i + 0.5) / n, y + (j + 0.5) / n))
+    return (hits * 4 + n * n // 2) // (n * n)
+
+
+def ink(rows, inside, rgb, box):
+    """Paints `inside` in rgb within box (x0, y0, x1, y1), its edges blended
+    in quarters into what lies beneath."""
+    x0, y0, x1, y1 = box
+    for y in range(max(0, y0), min(len(rows), y1)):
+        for x in range(max(0, x0), min(len(rows[0]), x1)):
+            share = covered(inside, x, y)
+            if share:
+                rows[y][x] = colour(mix(PALETTE[rows[y][x]], rgb, share / 4))
     return rows
+
+
+def ring(cx, cy, outer, inner, gap=None):
+    """A ring round (cx, cy); gap (half-angle in degrees) leaves it open to
+    the right."""
+    def inside(px, py):
+        dx, dy = px - cx, py - cy
+        d2 = dx * dx + dy * dy
+        if not inner * inner <= d2 <= outer * outer:
+            return False
+        return gap is None or dx <= 0 or abs(dy) > dx * math.tan(math.radians(gap))
+    return inside
+
+
+def box_shape(x0, y0, x1, y1):
+    return lambda px, py: x0 <= px <= x1 and y0 <= py <= y1
+
+
+def union(*shapes):
+    return lambda px, py: any(shape(px, py) for shape in shapes)
+
+
+def word_caddow(left, top, baseline, stroke):
+    """The shapes of the name and the right end of its last letter: C a d d
+    o w, the round letters rings, the stems bars, the w four strokes."""
+    x_top = baseline - 30.0
+    bowl_y, bowl_r = (x_top + baseline) / 2, 15.5
+    shapes = []
+    cap_r = (baseline - top) / 2
+    shapes.append(ring(left + cap_r, top + cap_r, cap_r, cap_r - stroke, gap=42))
+    x = left + cap_r + cap_r * math.cos(math.radians(42)) + 6
+    for stem_top in (x_top, top, top):  # a, d, d
+        cx = x + bowl_r
+        shapes.append(ring(cx, bowl_y, bowl_r, bowl_r - stroke))
+        shapes.append(box_shape(cx + bowl_r - stroke, stem_top, cx + bowl_r, baseline))
+        x = cx + bowl_r + 6
+    shapes.append(ring(x + bowl_r, bowl_y, bowl_r, bowl_r - stroke))  # o
+    x += 2 * bowl_r + 5
+    width = 40.0
+    inset = stroke / 2
+    points = ((x + inset, x_top), (x + width * 0.27, baseline - inset), (x + width / 2, x_top + 7),
+              (x + width * 0.73, baseline - inset), (x + width - inset, x_top))
+    strokes = [segment(a[0], a[1], b[0], b[1], stroke) for a, b in zip(points, points[1:])]
+    clip = box_shape(x - 1, x_top, x + width + 1, baseline)
+    shapes.append(lambda px, py: clip(px, py) and any(s(px, py) for s in strokes))
+    return union(*shapes), x + width
+
+
+def logo_picture():
+    """A steel plate in a rim: the four video tiles of the start-up picture
+    at its left, the name in the panel colour over an accent line."""
+    w, h = LOGO_SIZE
+    rows = shaded(w, h, STEEL_TOP, STEEL_BOTTOM, 16)
+    for i, (tx, ty) in enumerate(((22, 16), (54, 16), (22, 47), (54, 47))):
+        rect(rows, tx, ty, tx + 28, ty + 26, EDGE_LIGHT)
+        rect(rows, tx + 2, ty + 2, tx + 26, ty + 24, LENS if i != 1 else ACCENT)
+    left, top, baseline = 110, 19, 65
+    name, right = word_caddow(left, top, baseline, 7.0)
+    ink(rows, name, PANEL, (left - 2, top - 2, int(right) + 3, baseline + 2))
+    accent_line(rows, baseline + 7, left, int(right) + 1)
+    rect(rows, 0, 0, w, 2, EDGE_DARK)
+    rect(rows, 0, h - 2, w, h, EDGE_DARK)
+    rect(rows, 0, 0, 2, h, EDGE_DARK)
+    rect(rows, w - 2, 0, w, h, EDGE_DARK)
+    return rows
+
+
+# The picture of an event without its own: a camera picture's size, shown
+# shrunk in the playback window's strip (2085 x 1485 twips).
+EVENT_SIZE = (320, 240)
+
+
+def event_picture():
+    """The preset placeholder's look at a camera picture's size: a frame
+    round a light face, a grey camera on it struck out in red."""
+    rows = framed_camera(*EVENT_SIZE, 6, (100, 84, 220, 160), (122, 70, 164, 84), (160, 122, 28, 19))
+    return ink(rows, segment(96, 178, 224, 66, 12), MARK_RED, (80, 50, 240, 194))
+
+
+def jpeg_tables():
+    """The zig-zag order, and the standard quantisation tables at quality 90."""
+    order = sorted(((x, y) for y in range(8) for x in range(8)),
+                   key=lambda p: (p[0] + p[1], p[0] if (p[0] + p[1]) % 2 == 0 else p[1]))
+    zigzag = [y * 8 + x for x, y in order]
+    luma = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55,
+            14, 13, 16, 24, 40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62,
+            18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92,
+            49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+    chroma = [99] * 64
+    for i, v in enumerate((17, 18, 24, 47, 18, 21, 26, 66, 24, 26, 56, 99, 47, 66, 99, 99)):
+        chroma[(i // 4) * 8 + i % 4] = v
+    scale = lambda table: [max(1, min(255, (v * 20 + 50) // 100)) for v in table]
+    return zigzag, scale(luma), scale(chroma)
+
+
+# The 1-D DCT's coefficients in 14-bit fixed point: the whole transform runs
+# on integers, so the bytes do not depend on the machine's floating point.
+DCT = [[int(round((math.sqrt(0.5) if u == 0 else 1.0) / 2 * math.cos((2 * x + 1) * u * math.pi / 16) * 16384))
+        for x in range(8)] for u in range(8)]
+
+
+def dct_quantised(block, quant):
+    """The 64 samples (row by row, less 128) transformed and divided by
+    their quantisers, rounded half away from zero."""
+    rows = [[sum(DCT[u][x] * block[y * 8 + x] for x in range(8)) for u in range(8)] for y in range(8)]
+    out = []
+    for v in range(8):
+        for u in range(8):
+            total = sum(DCT[v][y] * rows[y][u] for y in range(8))
+            d = quant[v * 8 + u] << 28
+            q = (abs(total) + d // 2) // d
+            out.append(q if total >= 0 else -q)
+    return out
+
+
+def write_jpeg(path, rgb_rows):
+    """A baseline JFIF file, Y Cb Cr without subsampling. The Huffman codes
+    are all of one length (4 bits for the 12 DC sizes, 8 for the 162 AC
+    symbols): valid for every picture and simple to check."""
+    h, w = len(rgb_rows), len(rgb_rows[0])
+    zigzag, q_luma, q_chroma = jpeg_tables()
+    dc_symbols = list(range(12))
+    ac_symbols = [0x00, 0xF0] + [(r << 4) | s for r in range(16) for s in range(1, 11)]
+    dc_codes = {sym: (i, 4) for i, sym in enumerate(dc_symbols)}
+    ac_codes = {sym: (i, 8) for i, sym in enumerate(ac_symbols)}
+
+    def planes(x, y):
+        r, g, b = rgb_rows[min(y, h - 1)][min(x, w - 1)]
+        yy = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16
+        cb = (-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32768) >> 16
+        cr = (32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32768) >> 16
+        return [max(0, min(255, c)) - 128 for c in (yy, cb, cr)]
+
+    out, acc, nbits = bytearray(), 0, 0
+
+    def put(code, length):
+        nonlocal acc, nbits
+        acc = (acc << length) | code
+        nbits += length
+        while nbits >= 8:
+            byte = (acc >> (nbits - 8)) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+            nbits -= 8
+        acc &= (1 << nbits) - 1
+
+    def size_bits(v):
+        n = abs(v).bit_length()
+        return n, (v if v >= 0 else v + (1 << n) - 1)
+
+    last_dc = [0, 0, 0]
+    for by in range(0, h, 8):
+        for bx in range(0, w, 8):
+            samples = [planes(bx + i % 8, by + i // 8) for i in range(64)]
+            for c in range(3):
+                coeffs = dct_quantised([s[c] for s in samples], q_luma if c == 0 else q_chroma)
+                zz = [coeffs[k] for k in zigzag]
+                n, bits = size_bits(zz[0] - last_dc[c])
+                last_dc[c] = zz[0]
+                put(*dc_codes[n])
+                put(bits, n)
+                run = 0
+                for v in zz[1:]:
+                    if v == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        put(*ac_codes[0xF0])
+                        run -= 16
+                    n, bits = size_bits(v)
+                    put(*ac_codes[(run << 4) | n])
+                    put(bits, n)
+                    run = 0
+                if run:
+                    put(*ac_codes[0x00])
+    if nbits:
+        put((1 << (8 - nbits)) - 1, 8 - nbits)
+
+    def segment_bytes(marker, body):
+        return struct.pack(">BBH", 0xFF, marker, len(body) + 2) + body
+
+    def huffman(table_class, table_id, symbols, length):
+        counts = [0] * 16
+        counts[length - 1] = len(symbols)
+        return bytes([(table_class << 4) | table_id] + counts + symbols)
+
+    with open(path, "wb") as f:
+        f.write(b"\xff\xd8")
+        f.write(segment_bytes(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"))
+        f.write(segment_bytes(0xDB, bytes([0] + [q_luma[k] for k in zigzag] + [1] + [q_chroma[k] for k in zigzag])))
+        f.write(segment_bytes(0xC0, struct.pack(">BHHB", 8, h, w, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1])))
+        f.write(segment_bytes(0xC4, huffman(0, 0, dc_symbols, 4) + huffman(1, 0, ac_symbols, 8) +
+                              huffman(0, 1, dc_symbols, 4) + huffman(1, 1, ac_symbols, 8)))
+        f.write(segment_bytes(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0])))
+        f.write(bytes(out))
+        f.write(b"\xff\xd9")
 
 
 def main():
@@ -585,6 +816,11 @@ def main():
     assert len(PALETTE) <= 256
     write_gif(os.path.join(images, "PresetImage", "NoImage.gif"), no_image_picture())
     assert len(PALETTE) <= 256
+    # Then the login's logo, and the event picture (a JPEG: it keeps no palette).
+    write_gif(os.path.join(images, "Caddow_Icon.gif"), logo_picture())
+    assert len(PALETTE) <= 256
+    write_jpeg(os.path.join(images, "EventImage.jpg"),
+               [[PALETTE[c] for c in row] for row in event_picture()])
 
 
 if __name__ == "__main__":

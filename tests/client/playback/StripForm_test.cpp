@@ -2,15 +2,22 @@
 // the slots' places, a fill from a real picture file decoded at slot size,
 // the arrows lit under the pointer and back off it, a page turn by the
 // arrow, and a click on a filled picture that halts and plays its event
-// while an empty one takes no click.
+// while an empty one takes no click; an event without a picture shows the
+// one shipped for it. The installation is a new one: its database, no
+// pictures.
 #include "client/playback/Form_PlayBack.h"
+#include "common/config/Module_DB_Access_EventLog.h"
+#include "common/config/Module_DB_Access_EventQuery.h"
+#include "common/runtime/AppGlobals.h"
 #include "tests/client/monitor/FakeMonitorRequests.h"
 #include "tests/client/playback/PlaybackFakes.h"
 #include "tests/client/playback/PlaybackForm.h"
+#include "tests/common/config/ConfigDbTest.h"
 #include "tests/support/TempAppPath.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -27,18 +34,17 @@ QRect StripTwipsOf(const playback::Rect& r) {
     return {e.x, e.y, e.w, e.h};
 }
 
-class PlayBackStripFormTest : public ::testing::Test {
+class PlayBackStripFormTest : public testsupport::ConfigDbTest {
 protected:
-    testsupport::TempAppPath app;
     PlaybackState state;
     dravik::FakeDravik dravik;
     monitortest::FakeRequests requests;
     std::vector<std::string> logged;
 
     void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(CADDOW_BIN_DIR) / "Images",
-                              std::filesystem::path(g_AppPath) / "Images",
-                              std::filesystem::copy_options::recursive);
+        ConfigDbTest::SetUp();
+        // The pictures beside the programs, as the program finds them.
+        AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
         ResetStation();
         AddRecorder(0, "Gate");
     }
@@ -74,7 +80,7 @@ TEST_F(PlayBackStripFormTest, SlotsShowTheirEventsAndArrowsLightUnderThePointer)
     // One event more than a page, the first with a red picture of its own.
     QImage red(320, 240, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const std::string file = (app.path() / "event.jpg").string();
+    const std::string file = (appPath_.path() / "event.jpg").string();
     ASSERT_TRUE(red.save(QString::fromStdString(file)));
     g_ZelmInfo[0].sZelm_DeviceType = "CaddowVorn";
     g_EventPlaybackList.assign(size_t(l.iPicPerPage + 1),
@@ -138,6 +144,39 @@ TEST_F(PlayBackStripFormTest, SlotsShowTheirEventsAndArrowsLightUnderThePointer)
     QTest::mouseClick(w->Control(Ctl::ImgEventShow, 1), Qt::LeftButton);
     EXPECT_EQ(requests.sent.size(), 2u) << "an empty slot takes no click";
     EXPECT_TRUE(logged.empty()) << logged.front();
+    w->Form_Unload();
+    w->close();
+}
+
+// An event stored without a picture, read as the hour's load reads it: its
+// slot shows the picture shipped for such events, and nothing is missing.
+TEST_F(PlayBackStripFormTest, AnEventWithoutAPictureShowsThePictureShippedForIt) {
+    QPointer<Form_PlayBack> w = OpenWithRequests();
+    ASSERT_EQ(Module_DB_Access::SetEventLog("MD", 1, 1, 1'000'000'000, 1, 0, 0, 0, "", 0, 0, 0, -1), 1);
+    ASSERT_EQ(Module_DB_Access::GetEventPlaybackData(1, "1", 999'999'000, 1'000'001'000, 300), 1);
+    state.iEventPageStart = 0;
+    state.iEventPage = 0;
+    requests.timers.clear();
+    w->Strip().StartImageTimer();
+    ASSERT_EQ(requests.timers.size(), 1u);
+    requests.Fire();
+
+    auto* picture = static_cast<QLabel*>(w->Control(Ctl::ImgEventShow, 0));
+    EXPECT_EQ(picture->property("Picture").toInt(), 0) << "not the mark of a missing picture";
+    QImageReader reader(QString::fromStdString(
+        (std::filesystem::path(CADDOW_BIN_DIR) / "Images" / "EventImage.jpg").string()));
+    reader.setScaledSize(picture->size());
+    const QImage shipped = reader.read();
+    ASSERT_FALSE(shipped.isNull()) << "the picture is shipped";
+    const QImage shown = picture->pixmap().toImage();
+    ASSERT_EQ(shown.size(), picture->size());
+    for (const QPoint at :
+         {QPoint(1, 1), shown.rect().center(), QPoint(shown.width() - 2, shown.height() - 2)})
+        EXPECT_EQ(shown.pixelColor(at).name(), shipped.pixelColor(at).name()) << at.x() << "," << at.y();
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    const std::string log = appPath_.LogText();
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no picture"), std::string::npos) << log;
     w->Form_Unload();
     w->close();
 }

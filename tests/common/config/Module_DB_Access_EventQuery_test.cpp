@@ -167,6 +167,7 @@ TEST_F(EventLogTest, ListElementsAreFilledPastAFieldThatCannotBeRead) {
 }
 
 TEST_F(EventLogTest, GetEventPlaybackDataPagesTheChannelsWithPictures) {
+    AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
     g_EventPlaybackList.assign(5, EventLogItem{.Event_Mode = "old"});
     EXPECT_EQ(GetEventPlaybackData(1, "1,2", 0, 100, 300), 0);
     ASSERT_EQ(g_EventPlaybackList.size(), 1u);
@@ -179,10 +180,19 @@ TEST_F(EventLogTest, GetEventPlaybackDataPagesTheChannelsWithPictures) {
     EXPECT_EQ(GetEventPlaybackData(1, "2,1", 0, 100, 300), 3);
     ASSERT_EQ(g_EventPlaybackList.size(), 4u);
     EXPECT_EQ(Items(g_EventPlaybackList), (Strings{"MD/1/1/10/1", "DI/1/1/20/1", "MD/1/2/20/1", "/0/0/0/0"}));
-    const std::string fallback = (std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg").string();
-    EXPECT_EQ(g_EventPlaybackList[0].sPicPath, fallback);
+    // A new installation holds no pictures: the one beside the programs.
+    const std::string shipped =
+        (std::filesystem::path(CADDOW_BIN_DIR) / "Images" / "EventImage.jpg").string();
+    EXPECT_TRUE(std::filesystem::is_regular_file(shipped));
+    EXPECT_EQ(g_EventPlaybackList[0].sPicPath, shipped);
     EXPECT_EQ(g_EventPlaybackList[1].sPicPath, "/p/12345.jpg") << "11 characters are a picture";
-    EXPECT_EQ(g_EventPlaybackList[2].sPicPath, fallback) << "10 characters are none";
+    EXPECT_EQ(g_EventPlaybackList[2].sPicPath, shipped) << "10 characters are none";
+    // The installation's own picture goes first.
+    const auto own = std::filesystem::path(g_AppPath) / "Images" / "EventImage.jpg";
+    std::filesystem::create_directories(own.parent_path());
+    std::filesystem::copy_file(shipped, own);
+    EXPECT_EQ(GetEventPlaybackData(1, "2,1", 0, 100, 300), 3);
+    EXPECT_EQ(g_EventPlaybackList[0].sPicPath, own.string());
     EXPECT_EQ(GetEventPlaybackData(1, "1,2", 0, 100, 2), 2);
     EXPECT_EQ(Items(g_EventPlaybackList), (Strings{"MD/1/1/10/1", "DI/1/1/20/1", "/0/0/0/0"}));
     EXPECT_EQ(GetEventinTime(1, "1,2", 0, 100), 3);

@@ -1,5 +1,6 @@
 // The login dialog offscreen, typed into with QTest, against users whose
-// passwords are stored as the setup program stores them (salted hashes).
+// passwords are stored as the setup program stores them (salted hashes),
+// and its logo on a new installation and on one with a logo of its own.
 #include "common/ui/Form_Login.h"
 
 #include "common/config/Module_DB_Access_Users.h"
@@ -10,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
+
+namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
 namespace {
@@ -157,6 +162,36 @@ TEST_F(LoginDialogTest, CaptionsComeFromTheLanguageAndTheButtonsHighlightUnderTh
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(dialog_.get(), &move);
     EXPECT_TRUE(dialog_->imgBtn_OK(1)->isVisible());
+}
+
+// A new installation holds no pictures: the dialog shows the logo beside the
+// programs; an installation's own logo (here a wide one) goes before it.
+// Either shows in the rendered dialog, fitted into its place.
+TEST_F(LoginDialogTest, TheLogoIsTheInstallationsOwnElseTheOneBesideThePrograms) {
+    AppGlobals::SetProgramFolder(CADDOW_BIN_DIR);
+    const fs::path shipped = fs::path(CADDOW_BIN_DIR) / "Images" / "Caddow_Icon.gif";
+    const fs::path wide = fs::path(CADDOW_BIN_DIR) / "Images" / "Loading.gif";
+    const fs::path own = fs::path(g_AppPath) / "Images" / "Caddow_Icon.gif";
+    for (const bool ownLogo : {false, true}) {
+        SCOPED_TRACE(ownLogo ? "the installation's own logo" : "a new installation");
+        if (ownLogo) {
+            fs::create_directories(own.parent_path());
+            fs::copy_file(wide, own);
+        }
+        Open();
+        const QImage picture(QString::fromStdString((ownLogo ? wide : shipped).string()));
+        ASSERT_FALSE(picture.isNull());
+        const auto fitted = Form_Login_Logic::FitLogo(picture.width() * 15, picture.height() * 15);
+        const QSize size(fitted[0] / 15, fitted[1] / 15);
+        QLabel* logo = dialog_->Image1();
+        EXPECT_EQ(logo->pixmap().size(), size);
+        // The rendered dialog shows the picture's middle in the middle of the
+        // logo's place.
+        const QImage expected = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(dialog_->grab().toImage().pixelColor(logo->geometry().center()).name(),
+                  expected.pixelColor(expected.rect().center()).name());
+    }
 }
 
 TEST(LoginLogo, ALogoIsFittedIntoItsPlaceKeepingItsProportions) {

@@ -4,11 +4,11 @@
 // recorder with three cameras in slot 1, the program's start run and its
 // host started. Each page is opened as the operator opens it (a click on
 // its node of the page tree, the page's own buttons), and every caption,
-// list entry, group title, grid header and grid cell of it must fit its
-// widget, uncut, uncovered and inside its frames. Where the window waits
-// for a silent recorder (its Detect, the add dialog's Add), the busy strip
-// covers none of its fields and says, in the language, which device it
-// waits for and since when.
+// list entry, group title, grid header, grid cell and tree node of it (the
+// page tree's names too) must fit its widget, uncut, uncovered and inside
+// its frames. Where the window waits for a silent recorder (its Detect,
+// the add dialog's Add), the busy strip covers none of its fields and
+// says, in the language, which device it waits for and since when.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -183,6 +183,8 @@ private:
 };
 
 const Place kPlaces[] = {
+    // Every page's name, as the window shows its tree after the start.
+    {"PageTree", false, [](TextsFit& t) -> QWidget* { return t.window().Tree_Function_List(); }},
     {"SystemPage", false, [](TextsFit& t) { return t.Page("System & Control", 0); }},
     {"RecorderOverview", false, [](TextsFit& t) { return t.Page("Camera Setting", 1); }},
     {"CameraWindow", false, [](TextsFit& t) -> QWidget* { return t.CameraWindow(1); }},

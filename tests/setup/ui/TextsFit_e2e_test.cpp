@@ -10,7 +10,7 @@
 // the add dialog's Add), the busy strip covers none of its fields and
 // says, in the language, which device it waits for and since when.
 // A language chosen on the system page in the running window re-captions
-// the pages at once.
+// the pages at once, the busy strip of a wait that goes on too.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -297,10 +297,30 @@ public:
     }
 };
 
+// A page opened with the recorder silent, once its wait shows.
+std::function<QWidget*(NewInstallation&)> Waiting(const char* key, int page) {
+    return [key, page](NewInstallation& t) -> QWidget* {
+        QWidget* part = t.Page(key, page);
+        return part && WaitFor([part] { return Strip(part) != nullptr; }, 10s) ? part : nullptr;
+    };
+}
+
 const Recaptioned kRecaptioned[] = {
     // Picture buttons without their pictures show their tool tips' texts.
     {{"NotificationPage", false, [](NewInstallation& t) { return t.Page("Mail Config", 6); }},
      {{"cmdEvent(0)", 474}, {"cmdEvent(1)", 317}, {"cmdEvent(2)", 475}, {"cmdEvent(3)", 319}}},
+    {{"DetectionOverview", false, [](NewInstallation& t) { return t.Page("Recording Setting", 16); }},
+     {{"Label1(16)", 69}}},
+    {{"DetectionPageWhileTheRecorderIsAsked", true, Waiting("Intelligent Config", 5)},
+     {{"cmbCamMDSubmit", 396}, {kStripButton, 475}}},
+    {{"EMapEditor", false, [](NewInstallation& t) { return t.Page("E-Map Config", 8); }},
+     {{"Frame_Emap(0)", 705},
+      {"Frame_Emap(1)", 706},
+      {"Lb_Emap(1)", 707},
+      {"Cmd_EmapGroup(0)", 385},
+      {"Cmd_EmapGroup(1)", 387},
+      {"Cmd_EmapGroup(2)", 386},
+      {"Lb_Emap(4)", 630}}},
 };
 
 QString CaptionOf(const QWidget* control) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int32_t kConnectingText = 113;
 constexpr int32_t kSecondsText = 116;
+constexpr int32_t kCancelText = 475;
 constexpr int kIndicatorMargin = 4;
 // The search's steps over the page, in pixels.
 constexpr int kSpotStepY = 4;
@@ -132,7 +133,7 @@ RequestScope::RequestScope(QWidget* page, DeviceRequestRunner* runner)
     // Low, so that it finds room between a page's fields.
     row->setContentsMargins(6, 2, 6, 2);
     m_text = new QLabel(frame);
-    m_cancel = new QPushButton(QString::fromStdString(Module_PublicFunction::GetLangText(475)), frame);
+    m_cancel = new QPushButton(frame);
     row->addWidget(m_text);
     row->addWidget(m_cancel);
     frame->hide();
@@ -236,6 +237,9 @@ void RequestScope::Refresh() {
     }
     if (!found) return;  // refused at once: ends at the next tick
     m_text->setText(WaitText(shown.address, shown.elapsedSec, m_waiting.size() - 1));
+    // In the language in force, as the text: a page keeps its scope, and a
+    // wait, across a switch of the language.
+    m_cancel->setText(QString::fromStdString(Module_PublicFunction::GetLangText(kCancelText)));
     m_cancel->setVisible(cancellable);
     Place();
 }

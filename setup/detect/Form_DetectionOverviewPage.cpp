@@ -15,7 +15,8 @@ Form_DetectionOverviewPage::Form_DetectionOverviewPage(Form_Initial& window) : w
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("Label1(16)"));
     title_->setGeometry(SetupDialog::Rect(120, 60, 6000, 360));
-    title_->setText(QStringLiteral("Intelligent Overview"));
+    // Its name in the page tree, "Intelligent Overview", in the language in force.
+    title_->setProperty(UiLanguage::kTagProperty, QStringLiteral("Caption:69"));
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("Grid_MDList_Info"));
     grid_->setGeometry(SetupDialog::Rect(120, 480, 9700, 9000));

@@ -159,8 +159,9 @@ Form_DetectionPage::Form_DetectionPage(Form_Initial& window, DetectionSessions* 
     cameraList_->setObjectName(QStringLiteral("Grid_Cam_MD_List"));
     cameraList_->setGeometry(Rect(120, 300, 5200, 1480));
     cameraList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cameraSubmit_ = new QPushButton(QStringLiteral("Submit"), cameraFrame);
+    cameraSubmit_ = new QPushButton(cameraFrame);
     cameraSubmit_->setObjectName(QStringLiteral("cmbCamMDSubmit"));
+    DetectTag(cameraSubmit_, "Caption:396");
     cameraSubmit_->setGeometry(Rect(5440, 300, 1200, 400));
     cameraSubmit_->setEnabled(false);  // a change to the list enables it
 

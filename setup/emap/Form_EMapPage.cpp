@@ -36,6 +36,13 @@ QString EMapPageText(int32_t n) {
     return QString::fromStdString(GetLangText(n));
 }
 
+// The window's language switch captions the control with text n.
+template <class Control>
+Control* EMapPageCaption(Control* control, int32_t n) {
+    control->setProperty(UiLanguage::kTagProperty, QStringLiteral("Caption:%1").arg(n));
+    return control;
+}
+
 // The map tree: its presses, double clicks, drags and drops go to the
 // editor's rules. A drag begins at the first move after a press that the
 // rules let drag (the press itself only marks it), so a plain click never
@@ -150,7 +157,7 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     tabs_->addTab(mapTab, QStringLiteral("Emap Position Assign"));
 
     // ---- tab 0: the tree and the group panel
-    auto* treeFrame = new QGroupBox(QStringLiteral("Emap Group  Assign"), groupTab);
+    auto* treeFrame = EMapPageCaption(new QGroupBox(groupTab), 705);
     treeFrame->setObjectName(QStringLiteral("Frame_Emap(0)"));
     treeFrame->setGeometry(Rect(120, 120, 4400, 8640));
     tree_ = new EMapTreeView(*logic_, treeFrame);
@@ -159,7 +166,7 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     tree_->setIconSize(QSize(32, 32));
     tree_->setGeometry(Rect(120, 300, 4160, 8220));
 
-    auto* panel = new QGroupBox(QStringLiteral("Emap Group"), groupTab);
+    auto* panel = EMapPageCaption(new QGroupBox(groupTab), 706);
     panel->setObjectName(QStringLiteral("Frame_Emap(1)"));
     panel->setGeometry(Rect(4640, 120, 4920, 8640));
     auto* nameLabel = new QLabel(QStringLiteral("Group Name:"), panel);
@@ -169,7 +176,7 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     mapName_->setObjectName(QStringLiteral("Text_EmapName"));
     mapName_->setReadOnly(true);
     mapName_->setGeometry(Rect(1680, 330, 3100, 330));
-    auto* memberLabel = new QLabel(QStringLiteral("Member:"), panel);
+    auto* memberLabel = EMapPageCaption(new QLabel(panel), 707);
     memberLabel->setObjectName(QStringLiteral("Lb_Emap(1)"));
     memberLabel->setGeometry(Rect(120, 780, 1500, 300));
     members_ = new QTreeWidget(panel);
@@ -188,9 +195,10 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     groupName_->setObjectName(QStringLiteral("Text_EmapGroupName"));
     groupName_->setGeometry(Rect(1680, 210, 2860, 330));
     groupName_->installEventFilter(this);
-    const char* captions[] = {"Add", "Modify", "Remove"};
+    // Add, Modify, Remove.
+    constexpr int32_t kButtonTexts[] = {385, 387, 386};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(captions[i]), modify);
+        auto* button = EMapPageCaption(new QPushButton(modify), kButtonTexts[i]);
         button->setObjectName(QStringLiteral("Cmd_EmapGroup(%1)").arg(i));
         button->setGeometry(Rect(120 + i * 1540, 900, 1420, 420));
         button->setEnabled(false);
@@ -200,7 +208,7 @@ Form_EMapPage::Form_EMapPage(Form_Initial& window) : window_(window) {
     }
 
     // ---- tab 1: the map selector and the canvas's place
-    auto* selectorLabel = new QLabel(QStringLiteral("Group Name:"), mapTab);
+    auto* selectorLabel = EMapPageCaption(new QLabel(mapTab), 630);
     selectorLabel->setObjectName(QStringLiteral("Lb_Emap(4)"));
     selectorLabel->setGeometry(Rect(120, 180, 1500, 300));
     selector_ = new QComboBox(mapTab);

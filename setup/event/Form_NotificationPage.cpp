@@ -101,6 +101,11 @@ struct KindControls {
     int group1;
     int group2;  // 0: none
 };
+// The buttons Test, Save and Cancel carry their texts as tool tips; Exit
+// its caption.
+constexpr int kButtonTips[3] = {474, 317, 475};
+constexpr int kExitCaption = 319;
+
 constexpr KindControls kKindControls[kKinds] = {
     {"Frame_Mail", "Grid_Mail_List", 459, 464, 476},
     {"Frame_FTP", "Grid_FTP_List", 460, 477, 56},
@@ -121,8 +126,7 @@ Form_NotificationPage& Form_NotificationPage::Install(Form_Initial& window, Devi
             page->window_.LoadFrame(kPage);
         });
     }
-    // The grid headers are drawn from the string table.
-    window.AddLanguageHook([page] { page->logic_.DrawGrid(page->logic_.kind()); });
+    window.AddLanguageHook([page] { page->ChangeLanguage(); });
     return *page;
 }
 
@@ -215,11 +219,9 @@ void Form_NotificationPage::Build() {
             connect(imgFile_, &QToolButton::clicked, this, [this] { logic_.img_file_Click(); });
         }
     }
-    const int tips[4] = {474, 317, 475, 0};
     for (int i = 0; i < 4; ++i) {
         auto* b = Tagged(new QPushButton(this), QStringLiteral("cmdEvent(%1)").arg(i),
-                         i == 3 ? Caption(319) : QStringLiteral("ToolTip:%1").arg(tips[i]));
-        if (i < 3) b->setText(QString::fromStdString(Module_PublicFunction::GetLangText(tips[i])));
+                         i == 3 ? Caption(kExitCaption) : QStringLiteral("ToolTip:%1").arg(kButtonTips[i]));
         b->setGeometry(12 + i * 110, 400, 100, 28);
         connect(b, &QPushButton::clicked, this, [this, i] { logic_.cmdEvent_Click(i); });
         buttons_[static_cast<size_t>(i)] = b;
@@ -227,7 +229,22 @@ void Form_NotificationPage::Build() {
     busy_ = Tagged(new QLabel(this), QStringLiteral("NotificationBusy"), {});
     busy_->setGeometry(460, 400, 300, 28);
     busy_->hide();
+    ShowButtonTexts();
     ShowKind(kMail);
+}
+
+void Form_NotificationPage::ChangeLanguage() {
+    ShowButtonTexts();
+    // The grid headers are drawn from the string table.
+    logic_.DrawGrid(logic_.kind());
+}
+
+void Form_NotificationPage::ShowButtonTexts() {
+    // Without their pictures the buttons show their tool tips' texts, in
+    // the language in force.
+    for (int i = 0; i < 3; ++i)
+        buttons_[static_cast<size_t>(i)]->setText(
+            QString::fromStdString(Module_PublicFunction::GetLangText(kButtonTips[i])));
 }
 
 bool Form_NotificationPage::eventFilter(QObject* watched, QEvent* e) {

@@ -53,6 +53,9 @@ protected:
 private:
     Form_NotificationPage(Form_Initial& window, DeviceRequestRunner* runner, rt::Clock* clock);
     void Build();
+    // The texts the window's language switch leaves to the page.
+    void ChangeLanguage();
+    void ShowButtonTexts();
     void ChooseSound(std::function<void(const std::string&)> chosen);
     void ExitToOverview();
 

@@ -191,6 +191,8 @@ Form_Initial::Form_Initial(InitialLogic::Seams seams)
     tree_->setObjectName(QStringLiteral("Tree_Function_List"));
     tree_->setGeometry(kInitialTreePlace);
     tree_->setHeaderHidden(true);
+    // A language's long page names take two lines rather than being cut.
+    TreeSpecView::WrapNodeTexts(tree_);
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item != nullptr) navigator_.NodeClick(TreeSpecView::ItemKey(item));

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -11,6 +12,41 @@
 #include <vector>
 
 namespace TreeSpecView {
+
+namespace {
+
+// A view measures a node's lines without the width they have (it asks its
+// delegate with no width at all): this delegate gives it the node's width,
+// its column's less the node's indentation.
+class WrappingDelegate final : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {
+        // A column that changes its width changes the nodes' lines.
+        connect(tree->header(), &QHeaderView::sectionResized, this, [this] { emit sizeHintChanged({}); });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem placed = option;
+        int width = tree_->columnWidth(index.column());
+        if (index.column() == tree_->header()->logicalIndex(tree_->treePosition())) {
+            int depth = tree_->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+            width -= depth * tree_->indentation();
+        }
+        if (width > 0) placed.rect = QRect(0, 0, width, option.fontMetrics.height());
+        return QStyledItemDelegate::sizeHint(placed, index);
+    }
+
+private:
+    QTreeView* tree_;
+};
+
+}  // namespace
+
+void WrapNodeTexts(QTreeWidget* tree) {
+    tree->setWordWrap(true);
+    tree->setItemDelegate(new WrappingDelegate(tree));
+}
 
 void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::PictureSource& pictures) {
     const bool updates = tree->updatesEnabled();

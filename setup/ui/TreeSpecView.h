@@ -26,6 +26,11 @@ void DrawTree(QTreeWidget* tree, const TreeSpec& spec, const GridSpecView::Pictu
 // its nodes in the order they were drawn.
 TreeSpec ReadTree(const QTreeWidget* tree);
 
+// Lets a tree break a node's text into lines where its width leaves one
+// line too little room, each node as high as its lines: for a tree of a
+// fixed width whose texts differ in length from language to language.
+void WrapNodeTexts(QTreeWidget* tree);
+
 std::string ItemKey(const QTreeWidgetItem* item);
 // The item of the node with this key; null when there is none.
 QTreeWidgetItem* FindItem(const QTreeWidget* tree, const std::string& key);

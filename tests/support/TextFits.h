@@ -1,9 +1,10 @@
 // Whether the texts of a part of a window show whole, as the operator sees
-// them: every caption, button text, list entry, group title, grid header
-// and grid cell measured in the widget's own font against the room its
-// style leaves the text, a caption cut to its control (its "~" and the
-// whole text in its tool tip), a text or a field that another widget lies
-// over, and one that runs past the edge of a frame that holds it.
+// them: every caption, button text, list entry, group title, grid header,
+// grid cell and tree node measured in the widget's own font against the
+// room its style leaves the text, a caption cut to its control (its "~"
+// and the whole text in its tool tip), a text or a field that another
+// widget lies over, and one that runs past the edge of a frame that holds
+// it or of the view that shows it.
 //
 //   EXPECT_THAT(textfits::CutTexts(page), testing::IsEmpty());
 //
@@ -27,8 +28,11 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +85,8 @@ public:
             Button(button);
         else if (auto* table = qobject_cast<const QTableView*>(w))
             Table(table);
+        else if (auto* tree = qobject_cast<const QTreeView*>(w))
+            Tree(tree);
         else if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
             Shows(w, QRectF(w->rect()), "its box");
         for (const QObject* child : w->children()) {
@@ -257,24 +263,115 @@ private:
         Shows(group, Placed(label, needs, label.height(), Qt::AlignLeft | Qt::AlignVCenter), text);
     }
 
+    // A column's header text within its section.
+    void HeaderFits(const QHeaderView* header, int c) {
+        if (!header->isVisibleTo(window_) || header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+            return;
+        const QAbstractItemModel* model = header->model();
+        const QString text = model->headerData(c, Qt::Horizontal).toString();
+        if (text.isEmpty()) return;
+        const QVariant font = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        Fits(header, text, Width(font.isValid() ? font.value<QFont>() : header->font(), text),
+             header->sectionSize(c) - 2 * margin, ("column " + std::to_string(c) + " header: ").c_str(),
+             true);
+    }
+
+    // How the view and its delegate dress an item for drawing: both keep it
+    // to their heirs, so it is reached through a pointer to the member as
+    // an heir names it.
+    struct ViewOption : QAbstractItemView {
+        using QAbstractItemView::initViewItemOption;
+    };
+    struct DelegateOption : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+
+    // Each node that shows (its parents open), in the room its delegate
+    // draws its text in: the node's place less its indentation, its check
+    // mark and its picture, and the text's margins; a wrapping view
+    // breaks it into lines, which must stand within the node's height.
+    void Tree(const QTreeView* tree) {
+        Shows(tree, QRectF(tree->rect()), "its tree");
+        const QAbstractItemModel* model = tree->model();
+        if (model == nullptr) return;
+        for (int c = 0; c < model->columnCount(); ++c) HeaderFits(tree->header(), c);
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        std::vector<QModelIndex> open = {QModelIndex()};
+        while (!open.empty()) {
+            const QModelIndex parent = open.back();
+            open.pop_back();
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                if (tree->isRowHidden(r, parent)) continue;
+                const QModelIndex first = model->index(r, 0, parent);
+                if (tree->isExpanded(first)) open.push_back(first);
+                for (int c = 0; c < model->columnCount(parent); ++c) {
+                    if (tree->isColumnHidden(c) || tree->columnWidth(c) <= 0) continue;
+                    Node(tree, model->index(r, c, parent), margin);
+                }
+            }
+        }
+    }
+
+    void Node(const QTreeView* tree, const QModelIndex& index, int margin) {
+        const QString text = index.data().toString();
+        if (text.isEmpty()) return;
+        QStyleOptionViewItem option;
+        (tree->*&ViewOption::initViewItemOption)(&option);
+        option.rect = tree->visualRect(index);
+        if (auto* delegate = qobject_cast<QStyledItemDelegate*>(tree->itemDelegateForIndex(index)))
+            (delegate->*&DelegateOption::initStyleOption)(&option, index);
+        const QRect room = tree->style()
+                               ->subElementRect(QStyle::SE_ItemViewItemText, &option, tree)
+                               .adjusted(margin, 0, -margin, 0);
+        const std::string where = "node " + ItemPath(index) + ": ";
+        const QFontMetricsF metrics(option.font);
+        double needs = Width(option.font, text);
+        if (option.features & QStyleOptionViewItem::WrapText) {
+            // Broken into lines as the style breaks it.
+            QTextLayout layout(text, option.font);
+            QTextOption breaks;
+            breaks.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(breaks);
+            double height = 0;
+            double widest = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(room.width());
+                height += metrics.leading() + line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout.endLayout();
+            if (!Fits(tree, text, widest, room.width(), (where + "a line ").c_str(), true)) return;
+            if (!Fits(tree, text, height, room.height(), (where + "its lines' height ").c_str(), true))
+                return;
+            needs = widest;
+        } else if (!Fits(tree, text, needs, room.width(), where.c_str(), true)) {
+            return;
+        }
+        // A text past the view's edge shows only when scrolled to.
+        if (room.left() + needs > tree->viewport()->width() + kUnseen)
+            Report(tree, text, where + "runs past the view's edge");
+    }
+
+    static std::string ItemPath(const QModelIndex& index) {
+        std::string path = std::to_string(index.row());
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            path = std::to_string(up.row()) + "." + path;
+        return path;
+    }
+
     void Table(const QTableView* table) {
         Shows(table, QRectF(table->rect()), "its grid");
         const QAbstractItemModel* model = table->model();
         if (model == nullptr) return;
         const QHeaderView* header = table->horizontalHeader();
-        const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         const int textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
         const int grid = table->showGrid() ? 1 : 0;
         for (int c = 0; c < model->columnCount(); ++c) {
             if (table->isColumnHidden(c) || table->columnWidth(c) <= 0) continue;
             const std::string column = "column " + std::to_string(c) + " ";
-            if (header->isVisibleTo(window_)) {
-                const QString text = model->headerData(c, Qt::Horizontal).toString();
-                const QVariant font = model->headerData(c, Qt::Horizontal, Qt::FontRole);
-                if (!text.isEmpty())
-                    Fits(header, text, Width(font.isValid() ? font.value<QFont>() : header->font(), text),
-                         header->sectionSize(c) - 2 * headerMargin, (column + "header: ").c_str(), true);
-            }
+            HeaderFits(header, c);
             // A grid that cannot scroll sideways shows no column past its edge.
             if (table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
                 header->sectionPosition(c) + table->columnWidth(c) > table->viewport()->width())

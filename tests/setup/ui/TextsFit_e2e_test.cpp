@@ -4,11 +4,13 @@
 // recorder with three cameras in slot 1, the program's start run and its
 // host started. Each page is opened as the operator opens it (a click on
 // its node of the page tree, the page's own buttons), and every caption,
-// list entry, group title, grid header and grid cell of it must fit its
-// widget, uncut, uncovered and inside its frames. Where the window waits
-// for a silent recorder (its Detect, the add dialog's Add), the busy strip
-// covers none of its fields and says, in the language, which device it
-// waits for and since when.
+// list entry, group title, grid header, grid cell and tree node of it (the
+// page tree's names too) must fit its widget, uncut, uncovered and inside
+// its frames. Where the window waits for a silent recorder (its Detect,
+// the add dialog's Add), the busy strip covers none of its fields and
+// says, in the language, which device it waits for and since when.
+// A language chosen on the system page in the running window re-captions
+// the pages at once, the busy strip of a wait that goes on too.
 #include "setup/ui/SetupStart.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -60,36 +64,22 @@ Window* Shown() {
     return nullptr;
 }
 
-// Where a text is checked: a page or window opened as the operator opens
-// it, with the recorder answering or silent.
-class TextsFit;
-struct Place {
-    const char* name;
-    bool silent;
-    std::function<QWidget*(TextsFit&)> open;
-};
-
-void PrintTo(const Place& place, std::ostream* out) {
-    *out << place.name;
-}
-
-class TextsFit : public testsupport::ConfigDbTest,
-                 public testing::WithParamInterface<std::tuple<Place, int16_t>> {
+// The window on a new installation, started in the language stored in it.
+class NewInstallation : public testsupport::ConfigDbTest {
 public:
-    void SetUp() override {
-        ConfigDbTest::SetUp();
+    // The recorder answering or silent.
+    void Start(int16_t language, bool silent) {
         tamblet::CGI_SetDiagnostics(false);
         simrec::RecorderSetup setup;
         setup.name = "lobby";
         setup.address = "127.0.0.4";
         setup.accounts = {{"admin", "texts-Secret"}};
-        setup.faults.silent = std::get<0>(GetParam()).silent;
+        setup.faults.silent = silent;
         for (uint16_t c = 1; c <= 3; ++c) setup.channels.push_back({c, "", true, {}, false});
         recorder_ = std::make_unique<simrec::SimRecorder>(setup);
         std::string why;
         ASSERT_EQ(recorder_->Start(&why), rt::kSuccess) << why;
         StoreRecorder();
-        const int16_t language = std::get<1>(GetParam());
         Exec("UPDATE BasicDefault SET iLanguage = ?", {db::Value(language)});
         SetupHost::Install();
         window_ = std::make_unique<setupwindowtest::RealSetupWindow>();
@@ -116,6 +106,24 @@ public:
         return window().ShownPage() == page ? window().Frame_Setting(page) : nullptr;
     }
     const simrec::SimRecorder& recorder() const { return *recorder_; }
+    // The system page's language list opened with a click and `language`
+    // chosen in it with the keys, as the operator chooses it.
+    void ChooseLanguage(int16_t language) {
+        QWidget* page = Page("System & Control", 0);
+        ASSERT_NE(page, nullptr);
+        auto* list = page->findChild<QComboBox*>(QStringLiteral("ImageCombo1"));
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView* entries = list->view();
+        ASSERT_TRUE(WaitFor([entries] { return entries->isVisible(); }, 5s));
+        // The list holds the languages in their numbers' order.
+        const int from = list->currentIndex();
+        const int to = language - 1;
+        for (int i = from; i < to; ++i) QTest::keyClick(entries, Qt::Key_Down);
+        for (int i = from; i > to; --i) QTest::keyClick(entries, Qt::Key_Up);
+        QTest::keyClick(entries, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([entries] { return !entries->isVisible(); }, 5s));
+    }
     // The add dialog over the window, the recorder's entries typed, Add
     // pressed, and the dialog waiting for the recorder.
     QWidget* AddingRecorder() {
@@ -182,30 +190,52 @@ private:
     QPointer<Form_AddZelm> adding_;
 };
 
+// Where a text is checked: a page or window opened as the operator opens
+// it, with the recorder answering or silent.
+struct Place {
+    const char* name;
+    bool silent;
+    std::function<QWidget*(NewInstallation&)> open;
+};
+
+void PrintTo(const Place& place, std::ostream* out) {
+    *out << place.name;
+}
+
+class TextsFit : public NewInstallation, public testing::WithParamInterface<std::tuple<Place, int16_t>> {
+public:
+    void SetUp() override {
+        NewInstallation::SetUp();
+        Start(std::get<1>(GetParam()), std::get<0>(GetParam()).silent);
+    }
+};
+
 const Place kPlaces[] = {
-    {"SystemPage", false, [](TextsFit& t) { return t.Page("System & Control", 0); }},
-    {"RecorderOverview", false, [](TextsFit& t) { return t.Page("Camera Setting", 1); }},
-    {"CameraWindow", false, [](TextsFit& t) -> QWidget* { return t.CameraWindow(1); }},
+    // Every page's name, as the window shows its tree after the start.
+    {"PageTree", false, [](NewInstallation& t) -> QWidget* { return t.window().Tree_Function_List(); }},
+    {"SystemPage", false, [](NewInstallation& t) { return t.Page("System & Control", 0); }},
+    {"RecorderOverview", false, [](NewInstallation& t) { return t.Page("Camera Setting", 1); }},
+    {"CameraWindow", false, [](NewInstallation& t) -> QWidget* { return t.CameraWindow(1); }},
     {"CameraWindowWhileDetectWaits", true,
-     [](TextsFit& t) -> QWidget* {
+     [](NewInstallation& t) -> QWidget* {
          Form_CameraSetting* w = t.CameraWindow(1);
          if (w == nullptr) return nullptr;
          QTest::mouseClick(w->Cmd_Detect(), Qt::LeftButton);
          return WaitFor([w] { return Strip(w) != nullptr; }, 10s) ? w : nullptr;
      }},
-    {"AddDialogWhileTheRecorderIsAsked", true, [](TextsFit& t) { return t.AddingRecorder(); }},
+    {"AddDialogWhileTheRecorderIsAsked", true, [](NewInstallation& t) { return t.AddingRecorder(); }},
     {"AccountDialog", false,
-     [](TextsFit& t) -> QWidget* {
+     [](NewInstallation& t) -> QWidget* {
          auto* page = qobject_cast<Form_UserPage*>(t.Page("Group/User Config", 13));
          if (page == nullptr) return nullptr;
          QTest::mouseClick(page->cmdUser(0), Qt::LeftButton);
          WaitFor([] { return Shown<Form_UserSetting>() != nullptr; }, 5s);
          return Shown<Form_UserSetting>();
      }},
-    {"MailPage", false, [](TextsFit& t) { return t.Page("Mail Config", 6); }},
-    {"FtpPage", false, [](TextsFit& t) { return t.Page("FTP Config", 6); }},
-    {"MessagePage", false, [](TextsFit& t) { return t.Page("Message Config", 6); }},
-    {"WarningPage", false, [](TextsFit& t) { return t.Page("Warning Config", 6); }},
+    {"MailPage", false, [](NewInstallation& t) { return t.Page("Mail Config", 6); }},
+    {"FtpPage", false, [](NewInstallation& t) { return t.Page("FTP Config", 6); }},
+    {"MessagePage", false, [](NewInstallation& t) { return t.Page("Message Config", 6); }},
+    {"WarningPage", false, [](NewInstallation& t) { return t.Page("Warning Config", 6); }},
 };
 
 TEST_P(TextsFit, EveryTextShowsWhole) {
@@ -233,6 +263,106 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<Place, int16_t>>& info) {
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Module_PublicFunction::kLangGerman ? "_German" : "_English");
+    });
+
+// The language chosen in the running window, on the system page as the
+// operator chooses it, re-captions every page at once: a page seen in the
+// language the window started in, seen again after the switch, shows each
+// control below with its text of the string table in the language chosen,
+// whole.
+struct Captioned {
+    const char* control;  // an object name, or the busy strip's button
+    int32_t text;
+};
+constexpr const char* kStripButton = "the busy strip's button";
+
+struct Recaptioned {
+    Place place;
+    std::vector<Captioned> controls;
+};
+
+void PrintTo(const Recaptioned& row, std::ostream* out) {
+    *out << row.place.name;
+}
+
+class LanguageSwitch : public NewInstallation,
+                       public testing::WithParamInterface<std::tuple<Recaptioned, int16_t>> {
+public:
+    void SetUp() override {
+        NewInstallation::SetUp();
+        const int16_t chosen = std::get<1>(GetParam());
+        Start(chosen == Module_PublicFunction::kLangGerman ? Module_PublicFunction::kLangEnglish
+                                                           : Module_PublicFunction::kLangGerman,
+              std::get<0>(GetParam()).place.silent);
+    }
+};
+
+// A page opened with the recorder silent, once its wait shows.
+std::function<QWidget*(NewInstallation&)> Waiting(const char* key, int page) {
+    return [key, page](NewInstallation& t) -> QWidget* {
+        QWidget* part = t.Page(key, page);
+        return part && WaitFor([part] { return Strip(part) != nullptr; }, 10s) ? part : nullptr;
+    };
+}
+
+const Recaptioned kRecaptioned[] = {
+    // Picture buttons without their pictures show their tool tips' texts.
+    {{"NotificationPage", false, [](NewInstallation& t) { return t.Page("Mail Config", 6); }},
+     {{"cmdEvent(0)", 474}, {"cmdEvent(1)", 317}, {"cmdEvent(2)", 475}, {"cmdEvent(3)", 319}}},
+    {{"DetectionOverview", false, [](NewInstallation& t) { return t.Page("Recording Setting", 16); }},
+     {{"Label1(16)", 69}}},
+    {{"DetectionPageWhileTheRecorderIsAsked", true, Waiting("Intelligent Config", 5)},
+     {{"cmbCamMDSubmit", 396}, {kStripButton, 475}}},
+    {{"EMapEditor", false, [](NewInstallation& t) { return t.Page("E-Map Config", 8); }},
+     {{"Frame_Emap(0)", 705},
+      {"Frame_Emap(1)", 706},
+      {"Lb_Emap(1)", 707},
+      {"Cmd_EmapGroup(0)", 385},
+      {"Cmd_EmapGroup(1)", 387},
+      {"Cmd_EmapGroup(2)", 386},
+      {"Lb_Emap(4)", 630}}},
+};
+
+QString CaptionOf(const QWidget* control) {
+    if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    return {};
+}
+
+TEST_P(LanguageSwitch, RecaptionsThePagesAtOnce) {
+    const Recaptioned& row = std::get<0>(GetParam());
+    // Seen once before the switch, then again.
+    ASSERT_NE(row.place.open(*this), nullptr);
+    const int16_t chosen = std::get<1>(GetParam());
+    ChooseLanguage(chosen);
+    ASSERT_EQ(g_Language, chosen);
+    QWidget* part = row.place.open(*this);
+    ASSERT_NE(part, nullptr);
+    QCoreApplication::processEvents();
+    for (const Captioned& c : row.controls) {
+        const QString name = QString::fromLatin1(c.control);
+        QWidget* control = nullptr;
+        if (name == QLatin1String(kStripButton))
+            control = Strip(part) ? Strip(part)->findChild<QPushButton*>() : nullptr;
+        else
+            control = part->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << c.control;
+        // A wait that went on across the switch says so at its next tick.
+        const std::string text = Module_PublicFunction::GetLangText(c.text);
+        WaitFor([&] { return CaptionOf(control).toStdString() == text; }, 2s);
+        EXPECT_EQ(CaptionOf(control).toStdString(), text) << c.control;
+        EXPECT_THAT(textfits::CutTexts(control), testing::IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LanguageSwitch,
+    testing::Combine(testing::ValuesIn(kRecaptioned), testing::Values(Module_PublicFunction::kLangEnglish,
+                                                                      Module_PublicFunction::kLangGerman)),
+    [](const testing::TestParamInfo<std::tuple<Recaptioned, int16_t>>& info) {
+        return std::string(std::get<0>(info.param).place.name) +
+               (std::get<1>(info.param) == Module_PublicFunction::kLangGerman ? "_ToGerman" : "_ToEnglish");
     });
 
 }  // namespace

@@ -406,8 +406,14 @@ bool Form_RecorderPages::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove && m_results != nullptr)
             Module_Wheel_Mouse::UnhookMouseWheel(m_results);
     } else if (m_results != nullptr && watched == m_results->viewport()) {
+        // The viewport gets every kind of event (a font change comes first,
+        // while the page is built): only the mouse's are mouse events.
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
             case QEvent::MouseButtonPress:
                 m_dragging = false;
                 m_pressedRow = mouse->button() == Qt::LeftButton

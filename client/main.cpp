@@ -10,6 +10,7 @@
 #include "common/runtime/AppGlobals.h"
 #include "common/runtime/Module_Log.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/SanitizerSuppressions.h"
 #include "common/ui/SignalQuit.h"
 
 #include <QApplication>

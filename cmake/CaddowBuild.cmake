@@ -78,7 +78,11 @@ if(CADDOW_FUZZ)
 endif()
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=${SANITIZE})
+  # Debian's compiler links with --as-needed, but not under a sanitizer: the
+  # libraries would then load every library named to the linker, Debian's
+  # full libavformat among them, which does not run on the programs' own
+  # codec libraries (the programs ended at once on a missing symbol).
+  add_link_options(-fsanitize=${SANITIZE} -Wl,--as-needed)
 endif()
 
 # All first-party headers are included from the repository root:

@@ -5,8 +5,11 @@
 # the processor time per folder, read from ninja's log.
 #
 #   scripts/build-figures.sh [--cpus N] [--touch FILE] [--tests] [--keep]
-#     --cpus N    processors to run on (taskset -c 0..N-1; default 2); the
-#                 build runs with ninja's own job count for N processors
+#     --cpus N    processors to run on (default 2): the first N of those the
+#                 caller lets this script run on (its own affinity), printed
+#                 beside the figures; the build runs with ninja's own job
+#                 count for N processors
+#     --show-cpus print the processors --cpus N takes, and build nothing
 #     --touch F   the file the one-file change edits (default
 #                 common/config/Module_DB_Access_Zelm.cpp)
 #     --tests     also run the test suite, as the test command does
@@ -22,21 +25,44 @@ cpus=2
 touch_file="common/config/Module_DB_Access_Zelm.cpp"
 tests=0
 keep=0
+show_cpus=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --cpus) cpus="$2"; shift ;;
     --touch) touch_file="$2"; shift ;;
     --tests) tests=1 ;;
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --show-cpus) show_cpus=1 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "build-figures: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
 
+# The first N processors of a list such as "2-5,8" (as taskset prints the
+# caller's affinity), joined by ",".
+first_cpus() {
+  local n="$1" part from to c
+  local taken=()
+  IFS=, read -ra parts <<<"$2"
+  for part in "${parts[@]}"; do
+    from="${part%-*}"
+    to="${part#*-}"
+    for ((c = from; c <= to && ${#taken[@]} < n; c++)); do taken+=("$c"); done
+  done
+  (IFS=,; echo "${taken[*]}")
+}
+allowed="$(taskset -cp $$ | sed 's/.*: //')"
+pinned="$(first_cpus "$cpus" "$allowed")"
+if [ "$(tr ',' '\n' <<<"$pinned" | wc -l)" -lt "$cpus" ]; then
+  echo "build-figures: $cpus processors asked for, but this may run on only $allowed" >&2
+  exit 2
+fi
+if [ $show_cpus -eq 1 ]; then echo "$pinned"; exit 0; fi
+
 bash "$root/scripts/install-deps.sh"
 export CCACHE_DISABLE=1
-pin=(taskset -c "0-$((cpus - 1))")
+pin=(taskset -c "$pinned")
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
@@ -67,7 +93,7 @@ if [ $tests -eq 1 ]; then
 fi
 load_after="$(load)"
 
-echo "== build figures on $cpus processors ($(nproc --all) on the machine), empty compiler cache"
+echo "== build figures on $cpus processors ($pinned of the $(nproc --all) on the machine; the caller allowed $allowed), empty compiler cache"
 echo "load average before: $load_before   after: $load_after"
 echo "configure:               $(minutes "$(seconds "$t0" "$t1")")"
 echo "clean build:             $(minutes "$(seconds "$t1" "$t2")")  ($steps_clean steps)"

@@ -2,6 +2,7 @@
 #include "common/host/Form_COM.h"
 #include "common/runtime/AppGlobals.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/SanitizerSuppressions.h"
 #include "common/ui/SignalQuit.h"
 #include "setup/ui/SetupStart.h"
 

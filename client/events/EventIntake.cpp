@@ -338,6 +338,18 @@ bool EventIntake::Timer_Process() {
     bool committed = false;
     {
         Module_DB_Access::EventLogTick tick;
+        if (tick.Busy()) {
+            // Another program writes (a save of the setup program): the
+            // tick's events wait for the next tick, in their order, none of
+            // them written or acted on yet; the newest kMaxListed are kept.
+            if (batch.size() > kMaxListed) {
+                const std::size_t over = batch.size() - kMaxListed;
+                droppedArrivals_ += over;
+                batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(over));
+            }
+            held_ = std::move(batch);
+            return !closing;
+        }
         for (Arrival& a : batch) {
             try {
                 Write(a);

@@ -35,7 +35,12 @@
 //
 // If a tick's rows cannot be committed, its events' other steps still run
 // (an alarm is not held back by the disk) and their rows are offered again
-// at the next tick. The waiting events and both lists hold at most
+// at the next tick. While another program writes (a save of the setup
+// program, milliseconds long), a tick waits at most EventLogTick::kLockWait
+// for it and otherwise leaves its events, nothing of them done yet, to the
+// next tick: the live pictures do not stop for the other program's write,
+// and an event is held back by no more than that write and a tick. The
+// waiting events and both lists hold at most
 // kMaxListed entries each; when full the oldest goes, and the tick logs how
 // many went.
 //

@@ -454,8 +454,9 @@ void EventMonitorModel::ShowRecorderMap(int16_t Zelm_No) {
                    ? g.sMap_Path
                    : (std::filesystem::path(g_AppPath) / "MAP" / "Sub_Map.jpg").string();
     }
-    if (path && !m_view.LoadMapPicture(*path))
-        throw std::runtime_error("map picture " + *path + " does not load");
+    std::string why;
+    if (path && !m_view.LoadMapPicture(*path, why))
+        throw std::runtime_error("map picture " + *path + " does not load: " + why);
 }
 
 void EventMonitorModel::ShowLiveList() {

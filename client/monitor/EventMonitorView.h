@@ -90,9 +90,10 @@ public:
     virtual pellion::CPellionCtrl* Tile() = 0;
     virtual void CleanVideo() = 0;
     virtual void SetDetailValue(int row, const std::string& text) = 0;
-    // Loads a picture file into the map's holder (imgMapTmp); false when it
-    // does not load.
-    virtual bool LoadMapPicture(const std::string& path) = 0;
+    // Loads a picture file into the map's holder (imgMapTmp), within the map
+    // pictures' bounds (common/ui/MapPicture.h); false, with why, when it
+    // does not load, and the holder keeps what it had.
+    virtual bool LoadMapPicture(const std::string& path, std::string& why) = 0;
     // Paints the holder's picture over the whole map picture box.
     virtual void PaintMap() = 0;
     virtual void ClearMap() = 0;

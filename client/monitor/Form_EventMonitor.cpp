@@ -7,6 +7,7 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "common/ui/ChangeLanguage.h"
 #include "common/ui/InputGate.h"
+#include "common/ui/MapPicture.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WidgetLook.h"
 #include "display/PellionCtrl.h"
@@ -568,10 +569,11 @@ void Form_EventMonitor::SetDetailValue(int row, const std::string& text) {
     m_ChannelDetailGrid->item(row, 1)->setText(Q(text));
 }
 
-bool Form_EventMonitor::LoadMapPicture(const std::string& path) {
-    QPixmap picture;
-    if (!picture.load(Q(path))) return false;
-    m_imgMapTmp = picture;
+bool Form_EventMonitor::LoadMapPicture(const std::string& path, std::string& why) {
+    // At its own size: the box stretches it over whatever size it has then.
+    emap::MapPicture picture;
+    if (!picture.Load(path, {}, why)) return false;
+    m_imgMapTmp = QPixmap::fromImage(picture.Image());
     return true;
 }
 

@@ -148,7 +148,7 @@ private:
     pellion::CPellionCtrl* Tile() override { return m_Video; }
     void CleanVideo() override;
     void SetDetailValue(int row, const std::string& text) override;
-    bool LoadMapPicture(const std::string& path) override;
+    bool LoadMapPicture(const std::string& path, std::string& why) override;
     void PaintMap() override;
     void ClearMap() override;
     eventmonitor::Size MapSize() override;

@@ -56,8 +56,8 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
 
 EventLogTick::EventLogTick() {
     try {
-        OpenConnection().ExecuteScript("BEGIN");
-        open_ = true;
+        open_ = OpenConnection().BeginWrite(kLockWait);
+        busy_ = failed_ = !open_;
     } catch (const std::exception& e) {
         // The events are then stored one by one as they come.
         LogFailure("EventLogTick", e);

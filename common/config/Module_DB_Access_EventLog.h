@@ -10,6 +10,7 @@
 // and the operation's name; nothing is shown.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -37,17 +38,28 @@ int32_t SetEventLog(const std::string& Event_Mode, int16_t Zelm, int16_t CH, int
 // events a second from queueing behind the disk. Without a successful
 // Commit none of them is stored (the object going rolls them back): the
 // caller keeps them and offers them again at its next tick.
+//
+// The transaction holds the write lock from its start. The intake's tick
+// runs on the user-interface thread, whose live pictures must not stop
+// while another program writes: it waits at most kLockWait for that write
+// to end (a save of the setup program takes milliseconds). Busy() tells
+// that the lock stayed taken: nothing is begun, the tick should write
+// nothing and offer its events again at its next tick.
 class EventLogTick {
 public:
+    static constexpr std::chrono::milliseconds kLockWait{50};
+
     EventLogTick();
     ~EventLogTick();
     EventLogTick(const EventLogTick&) = delete;
     EventLogTick& operator=(const EventLogTick&) = delete;
+    bool Busy() const { return busy_; }
     // 1 stored; 0 not stored (logged under "Module_DB_Access - EventLogTick").
     int32_t Commit();
 
 private:
     bool open_ = false;
+    bool busy_ = false;
     bool failed_ = false;
 };
 

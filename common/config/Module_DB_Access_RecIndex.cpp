@@ -90,26 +90,6 @@ IndexRow ReadRow(const db::Recordset& rs) {
     return row;
 }
 
-Savepoint::Savepoint() {
-    Connection().Execute("SAVEPOINT recindex");
-}
-
-Savepoint::~Savepoint() {
-    if (done_) return;
-    try {
-        auto& connection = SharedConnection();
-        connection.Execute("ROLLBACK TO recindex");
-        connection.Execute("RELEASE recindex");
-    } catch (const std::exception& e) {
-        LogDbError("Module_DB_Access - RecIndex", e.what());
-    }
-}
-
-void Savepoint::Commit() {
-    SharedConnection().Execute("RELEASE recindex");
-    done_ = true;
-}
-
 void DeleteRow(int32_t recorderNumber, int16_t channel, int32_t begin, bool finished) {
     Connection().Execute(
         "DELETE FROM " + RecIndexTable(recorderNumber, finished) + " WHERE CH=? AND lBeginTime=?",
@@ -118,7 +98,7 @@ void DeleteRow(int32_t recorderNumber, int16_t channel, int32_t begin, bool fini
 
 void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end,
                 std::string& map, int32_t returnTime, const std::string& timeUTC) {
-    Savepoint transaction;
+    Transaction transaction;
     DeleteRow(recorderNumber, channel, begin, finished);
     if (begin > NowUTC()) {
         // A segment that has not begun yet: the stale row goes, nothing replaces it.
@@ -136,7 +116,7 @@ void ReplaceRow(bool finished, int32_t recorderNumber, int16_t channel, int32_t 
 
 void MoveRow(int32_t recorderNumber, int16_t channel, int32_t begin, int32_t end, const std::string& map,
              int32_t returnTime) {
-    Savepoint transaction;
+    Transaction transaction;
     DeleteRow(recorderNumber, channel, begin, false);
     const bool finished = (map == "0" || map.size() == 360) && static_cast<int64_t>(end) - begin == 3600;
     std::string stored = map;
@@ -437,7 +417,7 @@ bool CopyTable(int16_t recorderNumber, bool finished) {
             LogFailure(kCopyTable, "Table " + table + " exists already; it is kept as it is");
             return true;
         }
-        Savepoint savepoint;
+        Transaction savepoint;
         clsDBConvert::MakeRecordingTable(Connection(), table);
         Connection().Execute("INSERT INTO " + table + " SELECT * FROM RecData");
         savepoint.Commit();
@@ -455,7 +435,7 @@ bool DelZelm_AllDateWithin(const std::string& recorderNumber, bool drop, EventPi
         const std::string unfinished = RecIndexTable(number, false);
         const auto recorder = static_cast<int16_t>(number);
         SharedRecordset().Close();
-        Savepoint savepoint;
+        Transaction savepoint;
         // Without the finished table the recorder's index is left as it is,
         // an unfinished table alone too.
         if (ExistsTableQuery(recorder, true)) {
@@ -513,7 +493,7 @@ bool DelCH_AllDate(int16_t recorderNumber, const std::string& channelList) {
         const std::string tables[] = {RecIndexTable(recorderNumber, true),
                                       RecIndexTable(recorderNumber, false)};
         SharedRecordset().Close();
-        Savepoint savepoint;
+        Transaction savepoint;
         std::vector<db::Value> eventParams{db::Value(recorderNumber)};
         eventParams.insert(eventParams.end(), channels.begin(), channels.end());
         Connection().Execute("DELETE FROM EventLog WHERE Zelm = ? AND CH IN (" + marks + ")", eventParams);

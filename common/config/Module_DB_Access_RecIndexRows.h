@@ -39,20 +39,6 @@ struct IndexRow {
 };
 IndexRow ReadRow(const db::Recordset& rs);
 
-// A nested transaction on the shared connection: undone when it is left
-// without Commit(), so a delete and its re-insert stand or fall together.
-class Savepoint {
-public:
-    Savepoint();
-    ~Savepoint();
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-    void Commit();
-
-private:
-    bool done_ = false;
-};
-
 // Removes the row (channel, begin); throws on failure.
 void DeleteRow(int32_t recorderNumber, int16_t channel, int32_t begin, bool finished);
 

@@ -3,6 +3,7 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_RecIndex.h"
 #include "common/config/Module_DB_Access_RecIndexRows.h"
+#include "common/config/Module_DB_Access_UserRows.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/DeviceArray.h"
 #include "common/runtime/Module_PublicFunction_DeviceArray.h"
@@ -75,7 +76,7 @@ void DropTrailingComma(std::string& list) {
 bool SettleZeroRow(int32_t recorderNumber, const IndexRow& row, int32_t now) {
     const int64_t span = static_cast<int64_t>(row.lEndTime) - row.lBeginTime;
     if (span < 3600) return false;
-    Savepoint transaction;
+    Transaction transaction;
     DeleteRow(recorderNumber, row.CH, row.lBeginTime, false);
     const auto write = [&](bool finished, int64_t begin, int64_t end, const std::string& map) {
         std::string stored = map;

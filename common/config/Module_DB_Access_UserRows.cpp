@@ -1,7 +1,10 @@
 #include "common/config/Module_DB_Access_UserRows.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace Module_DB_Access {
 
@@ -44,10 +47,26 @@ constexpr const char* kNestedName = "caddow_transaction";
 }  // namespace
 
 Transaction::Transaction() {
+    const std::chrono::milliseconds wait = OpenConnection().BusyTimeout();
+    if (!Begin(wait))
+        throw db::Error(
+            "the database stayed locked by another program for " + std::to_string(wait.count()) + " ms",
+            SQLITE_BUSY);
+}
+
+Transaction::Transaction(std::chrono::milliseconds wait) {
+    Begin(wait);
+}
+
+bool Transaction::Begin(std::chrono::milliseconds wait) {
     db::Connection& connection = OpenConnection();
     nested_ = connection.InTransaction();
-    connection.ExecuteScript(nested_ ? std::string("SAVEPOINT ") + kNestedName : std::string("BEGIN"));
+    if (nested_)
+        connection.ExecuteScript(std::string("SAVEPOINT ") + kNestedName);
+    else if (!connection.BeginWrite(wait))
+        return false;
     open_ = true;
+    return true;
 }
 
 Transaction::~Transaction() {

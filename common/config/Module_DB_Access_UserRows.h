@@ -6,6 +6,7 @@
 #include "common/config/Module_DB_Access.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,15 +50,26 @@ private:
 // (a writer run inside a caller's save), it is a save point of that one:
 // Commit keeps its changes for the outer transaction to commit or roll
 // back, and leaving it uncommitted undoes only its own changes.
+// An outer one holds the database's write lock from its start
+// (db::Connection::BeginWrite): it waits for a write of the other program
+// to end, where one that read first would fail at its first write.
 class Transaction {
 public:
+    // Waits for another program's write lock up to the connection's busy
+    // timeout; throws db::Error when it is held longer.
     Transaction();
+    // Waits at most `wait`; Held() is false when another program kept the
+    // lock and nothing was begun.
+    explicit Transaction(std::chrono::milliseconds wait);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    bool Held() const { return open_; }
     void Commit();
 
 private:
+    bool Begin(std::chrono::milliseconds wait);
+
     bool open_ = false;
     bool nested_ = false;
 };

@@ -265,7 +265,7 @@ bool SaveMyZelmWithin(int16_t slot, bool ownSavePoint) {
         rows.resize(count);
         // A save point of its own: a failure half way leaves the recorder's
         // old rows, also when the caller goes on and commits the rest.
-        std::optional<recindex::Savepoint> savepoint;
+        std::optional<Transaction> savepoint;
         if (ownSavePoint) savepoint.emplace();
         ReplaceRowsWithin("Zelm", {{"iZelm_Num", static_cast<int16_t>(slot + 1)}}, rows);
         if (savepoint) savepoint->Commit();

@@ -25,6 +25,18 @@ bool MapPicture::Load(const std::string& path, QSize size, std::string& why) {
         return false;
     }
     QImageReader reader(&file);
+    // The header's size, before a pixel is decoded; a picture whose header
+    // gives none is not decoded either.
+    const QSize full = reader.size();
+    if (!full.isValid()) {
+        why = "cannot be decoded: " + reader.errorString().toStdString();
+        return false;
+    }
+    if (int64_t{full.width()} * full.height() > kMaxPixels) {
+        why = std::to_string(full.width()) + " x " + std::to_string(full.height()) +
+              " pixels, more than the " + std::to_string(kMaxPixels) + " a map picture may have";
+        return false;
+    }
     if (!size.isEmpty()) reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull()) {

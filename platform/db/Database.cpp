@@ -427,6 +427,19 @@ void Connection::ExecuteScript(const std::string& sql) {
     }
 }
 
+bool Connection::BeginWrite(std::chrono::milliseconds wait) {
+    if (db_ == nullptr) throw Error("The connection is closed");
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+    if (rc == SQLITE_OK) return true;
+    const std::string text = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if ((rc & 0xff) == SQLITE_BUSY) return false;
+    throw Error(text, rc);
+}
+
 void Connection::Rekey(const std::string& newKey) {
     if (db_ == nullptr) throw Error("The connection is closed");
     const int rc = sqlite3_rekey(db_, newKey.data(), static_cast<int>(newKey.size()));

@@ -89,6 +89,7 @@ public:
     // How long a statement waits for another program's lock before it
     // fails (default 3 s); applies to the next Open.
     void SetBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
+    std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
     // Statements (settings such as "PRAGMA cache_size = ...") run after every
     // successful Open and Reopen. One that fails is passed over: the
     // connection works without it (a journal mode another program's lock
@@ -101,6 +102,13 @@ public:
     // Runs a script of several statements without parameters: schema files
     // and fixed default rows.
     void ExecuteScript(const std::string& sql);
+    // Begins a transaction that holds the write lock from its start, as
+    // every transaction that writes must: one that read first could not wait
+    // for another program's write lock later (the engine refuses it at once,
+    // since waiting could deadlock), and would fail at the first write that
+    // met another program's. Waits up to `wait` for that lock, then gives
+    // false and begins nothing; throws db::Error on any other failure.
+    bool BeginWrite(std::chrono::milliseconds wait);
     // Replaces the key of the open file.
     void Rekey(const std::string& newKey);
     bool TableExists(std::string_view table);

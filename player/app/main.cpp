@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "common/runtime/AppGlobals.h"
+#include "common/ui/SanitizerSuppressions.h"
 #include "common/ui/SignalQuit.h"
 #include "player/app/CPlayerApp.h"
 #include "player/windows/CPlayerDlg.h"

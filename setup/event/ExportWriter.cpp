@@ -124,10 +124,11 @@ bool File::Create(const std::string& folder, Kind kind, Format format, modTimeZo
     table_.reset();
     if (folder.empty()) return false;
     // A name taken already, by an earlier export or anything else, is never
-    // opened: the next free suffix is made instead.
+    // opened: the next free suffix is made instead. The file holds user
+    // names and the event history: its owner's alone, as the database is.
     for (int suffix = 1; suffix <= 1000; ++suffix) {
         std::string path = JoinFolder(folder, FileName(kind, format, local, suffix));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
             path_ = std::move(path);

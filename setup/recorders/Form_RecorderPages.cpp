@@ -319,7 +319,8 @@ void Form_RecorderPages::BuildPage2() {
     m_results->setObjectName(QStringLiteral("Grid_SearchResult(0)"));
     m_results->setGeometry(10, 56, w - 20, m_frame1->height() - 66);
     m_results->setMouseTracking(true);
-    m_results->viewport()->installEventFilter(this);
+    m_resultsViewport = m_results->viewport();
+    m_resultsViewport->installEventFilter(this);
     m_results->horizontalHeader()->setSectionsClickable(false);
     connect(m_results, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { m_logic->Grid_SearchResult_DblClick(row + 1); });
@@ -405,9 +406,15 @@ bool Form_RecorderPages::eventFilter(QObject* watched, QEvent* event) {
         // The pointer left the grid for its frame.
         if (event->type() == QEvent::MouseMove && m_results != nullptr)
             Module_Wheel_Mouse::UnhookMouseWheel(m_results);
-    } else if (m_results != nullptr && watched == m_results->viewport()) {
+    } else if (m_resultsViewport != nullptr && watched == m_resultsViewport) {
+        // The viewport gets every kind of event (a font change comes first,
+        // while the page is built): only the mouse's are mouse events.
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
             case QEvent::MouseButtonPress:
                 m_dragging = false;
                 m_pressedRow = mouse->button() == Qt::LeftButton

@@ -119,6 +119,9 @@ private:
     QPushButton* m_search = nullptr;
     QProgressBar* m_bar = nullptr;
     QTableWidget* m_results = nullptr;
+    // The grid's viewport, kept for the filter: it also sees the viewport's
+    // events while the grid is being destroyed, whose calls are gone by then.
+    QWidget* m_resultsViewport = nullptr;
     class PageRequests;
     std::unique_ptr<RequestScope> m_scope;
     std::unique_ptr<PageRequests> m_requests;

@@ -26,6 +26,7 @@ ExitFlow::ExitFlow(WorkingCopies& copies, SaveService& save, ExitSeams& seams, T
 
 ExitFlow::~ExitFlow() {
     if (timer_) timer_->Stop();
+    if (saveTimer_) saveTimer_->Stop();
 }
 
 void ExitFlow::Ask(int32_t text, const MsgBoxStyle& style, std::function<void(bool yes)> then) {
@@ -44,12 +45,58 @@ void ExitFlow::Save() {
         phase_ = Phase::Idle;
         if (!yes) return;
         const bool edited = copies_.ExitCheck();
-        if (!save_.SaveCheck()) {
-            seams_.Ask(kSaveFailed, g_MsgBoxInfoStyle, {});
-        } else if (edited && MainClientRuns()) {
-            seams_.Ask(kReopenMainViewer, g_MsgBoxInfoStyle, {});
-        }
+        SaveWhenFree([this, edited](bool saved) {
+            phase_ = Phase::Idle;
+            if (!saved) {
+                seams_.Ask(kSaveFailed, g_MsgBoxInfoStyle, {});
+            } else if (edited && MainClientRuns()) {
+                seams_.Ask(kReopenMainViewer, g_MsgBoxInfoStyle, {});
+            }
+        });
     });
+}
+
+void ExitFlow::SaveWhenFree(std::function<void(bool saved)> then) {
+    savePhase_ = phase_;
+    phase_ = Phase::Saving;
+    saved_ = std::move(then);
+    const rt::Clock& clock = clock_ ? *clock_ : rt::GetClock();
+    saveStart_ = clock.Monotonic();
+    TrySave();
+}
+
+void ExitFlow::TrySave() {
+    if (phase_ != Phase::Saving) return;
+    const SaveService::Result result = save_.TrySave();
+    if (result == SaveService::Result::Locked) {
+        const rt::Clock& clock = clock_ ? *clock_ : rt::GetClock();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - saveStart_);
+        if (waited.count() < kSaveLockWaitMs) {
+            if (saveTimer_ && saveTimer_->Enabled()) return;  // its next tick tries again
+            Guard(kSource)([&] {
+                if (!saveTimer_ && timers_) saveTimer_ = timers_("Timer_SaveWait");
+            });
+            if (saveTimer_) {
+                Guard(kSource)([&] { seams_.ShowSaveWaiting(true); });
+                saveTimer_->Start(kSaveRetryMs, [this] { TrySave(); });
+                return;
+            }
+        }
+        SaveService::LogNotSaved("another program held the database's write lock for " +
+                                 std::to_string(waited.count()) + " ms");
+    }
+    StopSaveWait();
+    const auto then = std::move(saved_);
+    saved_ = {};
+    then(result == SaveService::Result::Saved);
+}
+
+void ExitFlow::StopSaveWait() {
+    if (!saveTimer_ || !saveTimer_->Enabled()) return;
+    // Stopped, not dropped: this may run inside its own tick.
+    saveTimer_->Stop();
+    Guard(kSource)([&] { seams_.ShowSaveWaiting(false); });
 }
 
 void ExitFlow::MainViewer() {
@@ -73,9 +120,17 @@ void ExitFlow::Exit() {
 }
 
 void ExitFlow::Terminate() {
+    if (phase_ == Phase::Saving) {
+        // The save waiting for the database is given up, the edits lost as
+        // with any other question left open.
+        StopSaveWait();
+        saved_ = {};
+        phase_ = savePhase_;
+    }
     switch (phase_) {
         case Phase::Waiting:
         case Phase::Ended:
+        case Phase::Saving:
             return;
         case Phase::Idle:
         case Phase::Asking:
@@ -111,10 +166,12 @@ void ExitFlow::Close_AP() {
 }
 
 void ExitFlow::SaveAtExit() {
-    if (!save_.SaveCheck()) return StayAfterFailedSave();
-    if (!MainClientRuns()) return Wait();
-    phase_ = Phase::Telling;
-    Ask(kReopenMainViewer, g_MsgBoxInfoStyle, [this](bool) { Wait(); });
+    SaveWhenFree([this](bool saved) {
+        if (!saved) return StayAfterFailedSave();
+        if (!MainClientRuns()) return Wait();
+        phase_ = Phase::Telling;
+        Ask(kReopenMainViewer, g_MsgBoxInfoStyle, [this](bool) { Wait(); });
+    });
 }
 
 void ExitFlow::StayAfterFailedSave() {

@@ -24,9 +24,14 @@
 // arguments) when MainViewer chose it and Running.txt is absent, and the
 // program ended.
 //
-// Nothing waits: each question continues in its answer, the wait runs on
-// its own timer, so the event loop, every timer and the sender's transfers
-// go on meanwhile. Everything runs on the user-interface thread; a step
+// A save that meets the main client writing (its logs, milliseconds long)
+// waits for it: it is tried again every kSaveRetryMs, the window disabled
+// with a busy cursor meanwhile, for up to kSaveLockWaitMs; a lock held
+// longer ends it as a failed save (797, the edits kept).
+//
+// Nothing waits: each question continues in its answer, the waits run on
+// their own timers, so the event loop, every timer and the sender's
+// transfers go on meanwhile. Everything runs on the user-interface thread; a step
 // that fails is one log line under "Form_Initial - Close_AP" and the next
 // runs.
 #pragma once
@@ -72,6 +77,9 @@ public:
     // The window while the exit waits: disabled, a busy indicator inside it
     // and the number of lines left.
     virtual void ShowWaiting(std::size_t linesLeft) = 0;
+    // The window while a save waits for another program's write: disabled,
+    // with a busy cursor; enabled again with false.
+    virtual void ShowSaveWaiting(bool waiting) = 0;
 
     virtual bool FileExists(const std::filesystem::path& file) = 0;
     // Starts a program detached, without arguments; false when it did not.
@@ -97,6 +105,10 @@ public:
     static constexpr int32_t kAskSaveAtExit = 514;
     static constexpr int32_t kReopenMainViewer = 772;
     static constexpr int32_t kSaveFailed = 797;
+    // A save meeting another program's write tries again this often, for
+    // as long as any connection waits for a lock (db::Connection's 3 s).
+    static constexpr int kSaveRetryMs = 50;
+    static constexpr int kSaveLockWaitMs = 3000;
 
     // `timers` makes the wait's timer; `clock` bounds the wait (the
     // process clock when null).
@@ -116,11 +128,16 @@ public:
     // The operator chose MainViewer.
     bool bOpenMainViewer = false;
 
-    enum class Phase : uint8_t { Idle, Asking, AskingSave, Telling, Waiting, Ended };
+    enum class Phase : uint8_t { Idle, Asking, Saving, AskingSave, Telling, Waiting, Ended };
     Phase CurrentPhase() const { return phase_; }
 
 private:
     void Ask(int32_t text, const MsgBoxStyle& style, std::function<void(bool yes)> then);
+    // Saves once the database is free (or the lock wait is over); `then`
+    // runs with whether everything was stored.
+    void SaveWhenFree(std::function<void(bool saved)> then);
+    void TrySave();
+    void StopSaveWait();
     void Leave();
     void Close_AP();
     void SaveAtExit();
@@ -138,6 +155,10 @@ private:
     rt::Clock* clock_;
     std::unique_ptr<ITimerControl> timer_;
     std::chrono::microseconds waitStart_{};
+    std::unique_ptr<ITimerControl> saveTimer_;
+    std::chrono::microseconds saveStart_{};
+    std::function<void(bool saved)> saved_;
+    Phase savePhase_ = Phase::Idle;  // the phase the save began in
     Phase phase_ = Phase::Idle;
     // Counts the questions asked: an answer to an earlier one is stale.
     uint32_t question_ = 0;

@@ -109,7 +109,7 @@ public:
     Save(WorkingCopies& copies, SaveWriters& writers, SaveService::RecorderStore& store)
         : copies_(copies), writers_(writers), store_(store) {}
 
-    bool Run() {
+    SaveService::Result Run() {
         try {
             LoginUser();
             SystemDefaults();
@@ -127,12 +127,17 @@ public:
             // can leave the entry out of step with the stored mode.
             if (autostart_) writers_.StartUp_Reg();
             if (writing_) writers_.Commit();
+        } catch (const SaveLockBusy&) {
+            // At the first write, before anything was written: the copies
+            // go back as they were, and nothing is told.
+            undo_.Run();
+            return SaveService::Result::Locked;
         } catch (const std::exception& e) {
             Fail(e.what());
-            return false;
+            return SaveService::Result::Failed;
         }
         Finish();
-        return true;
+        return SaveService::Result::Saved;
     }
 
 private:
@@ -151,7 +156,7 @@ private:
         undo_.Run();
         const LoadGuard guard(Log());
         if (copies_.layouts) guard([&] { copies_.layouts->RolledBack(); });
-        Log()("The settings were not saved (" + why + "); nothing was stored and the edits are kept");
+        SaveService::LogNotSaved(why);
     }
 
     void Finish() {
@@ -416,6 +421,17 @@ SaveService::SaveService(WorkingCopies& copies, SaveWriters& writers)
 
 SaveService::~SaveService() = default;
 
-bool SaveService::SaveCheck() {
+SaveService::Result SaveService::TrySave() {
     return Save(copies_, writers_, *store_).Run();
+}
+
+bool SaveService::SaveCheck() {
+    const Result result = TrySave();
+    if (result == Result::Locked) LogNotSaved(SaveLockBusy().what());
+    return result == Result::Saved;
+}
+
+void SaveService::LogNotSaved(const std::string& why) {
+    Module_Log::LogError(
+        kSource, "The settings were not saved (" + why + "); nothing was stored and the edits are kept");
 }

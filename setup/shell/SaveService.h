@@ -31,10 +31,15 @@
 // caller to tell the operator.
 //
 // Runs on the user-interface thread; the writers do not wait on anything
-// but the database.
+// but the database, and for its write lock not at all: while another
+// program holds it (the main client writing its logs) the attempt ends at
+// its first write, with everything as before and no log line, and the
+// caller tries again a moment later (ExitFlow).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class SaveWriters;
 class WorkingCopies;
@@ -48,9 +53,17 @@ public:
     SaveService(const SaveService&) = delete;
     SaveService& operator=(const SaveService&) = delete;
 
-    // True when every marked edit is stored, also when nothing was marked
-    // (then nothing is written); false when a write failed.
+    enum class Result : uint8_t {
+        Saved,   // every marked edit stored, also when nothing was marked
+        Failed,  // a write failed: one log line
+        Locked,  // another program held the write lock: nothing changed
+    };
+    Result TrySave();
+    // TrySave, a locked database counted as a failure (one log line): true
+    // when every marked edit is stored.
     bool SaveCheck();
+    // The one log line of a save that stored nothing, with why.
+    static void LogNotSaved(const std::string& why);
 
     // Where a save keeps the recorders' saved entries it replaces, to put
     // them back when it fails (kept between saves: a recorder's entry is

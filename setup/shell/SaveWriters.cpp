@@ -13,6 +13,7 @@
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/notify/EventActions.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -47,7 +48,10 @@ DatabaseSaveWriters::DatabaseSaveWriters(Autostart autostart) : autostart_(std::
 void DatabaseSaveWriters::Begin() {
     pictures_ = {};
     DB::SharedRecordset().Close();
-    transaction_.emplace();
+    transaction_.emplace(std::chrono::milliseconds(0));
+    if (transaction_->Held()) return;
+    transaction_.reset();
+    throw SaveLockBusy();
 }
 
 void DatabaseSaveWriters::Commit() {

@@ -23,10 +23,21 @@
 // writer has logged why.
 std::runtime_error SaveWriteFailed(const std::string& writer);
 
+// What Begin throws while another program holds the database's write lock
+// (the main client writing its logs, for milliseconds): nothing has begun,
+// and the save may be tried again a moment later.
+class SaveLockBusy : public std::runtime_error {
+public:
+    SaveLockBusy() : std::runtime_error("another program holds the database's write lock") {}
+};
+
 class SaveWriters {
 public:
     virtual ~SaveWriters() = default;
 
+    // Takes the database's write lock for the transaction, without waiting
+    // for it: the save runs on the user-interface thread. Throws
+    // SaveLockBusy while another program holds it.
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     // Never throws.

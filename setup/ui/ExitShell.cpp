@@ -84,6 +84,15 @@ void ExitShell::ShowWaiting(std::size_t linesLeft) {
                                          QStringLiteral(" (%1)").arg(linesLeft));
 }
 
+void ExitShell::ShowSaveWaiting(bool waiting) {
+    if (!window_) return;
+    window_->setEnabled(!waiting);
+    if (waiting)
+        window_->setCursor(Qt::BusyCursor);
+    else
+        window_->unsetCursor();
+}
+
 bool ExitShell::FileExists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(file, error);

@@ -35,6 +35,7 @@ public:
     std::size_t SenderLinesLeft() override;
     std::string SenderBacklog() override;
     void ShowWaiting(std::size_t linesLeft) override;
+    void ShowSaveWaiting(bool waiting) override;
     bool FileExists(const std::filesystem::path& file) override;
     bool StartProgram(const std::string& program) override;
     void SaveSystemLog(int32_t timeUtc, const std::string& user, const std::string& text) override;

@@ -16,6 +16,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
+import peer_life
+
 
 class StallingHandler(FTPHandler):
     def ftp_STOR(self, file, mode="w"):
@@ -23,6 +25,7 @@ class StallingHandler(FTPHandler):
 
 
 def main():
+    peer_life.end_with_parent()
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
     parser.add_argument("--stall", action="store_true")

@@ -24,6 +24,8 @@ import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
+import peer_life
+
 
 class DialogueServer(SMTP):
     AuthLoginUsernameChallenge = "Username:"
@@ -69,6 +71,7 @@ class Store:
 
 
 def main():
+    peer_life.end_with_parent()
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
     parser.add_argument("--login")

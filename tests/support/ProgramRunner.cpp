@@ -94,12 +94,14 @@ PeerServer::PeerServer(const std::string& script, const std::vector<std::string>
     : child_(
           "/usr/bin/python3",
           [&] {
-              // Debian's own Python: the one on PATH may lack the server modules.
-              std::vector<std::string> all{std::string(CADDOW_SOURCE_DIR) + "/tests/peers/" + script};
+              // Debian's own Python: the one on PATH may lack the server
+              // modules. It writes no byte code into the source tree.
+              std::vector<std::string> all{"-B", std::string(CADDOW_SOURCE_DIR) + "/tests/peers/" + script};
               all.insert(all.end(), args.begin(), args.end());
               return all;
           }(),
-          {}, {}, true) {
+          // The server ends when this process does (tests/peers/peer_life.py).
+          {{"CADDOW_PEER_PARENT", std::to_string(::getpid())}}, {}, true) {
     const auto line = child_.ReadLine(std::chrono::seconds(10));
     if (line && line->rfind("port ", 0) == 0) port_ = static_cast<uint16_t>(std::stoi(line->substr(5)));
 }

@@ -50,7 +50,8 @@ private:
 
 // A test server (tests/peers/<script>) run by the system's Python on
 // 127.0.0.1: started with `args`, its port read from the "port N" line it
-// prints, stopped by its process id when destroyed.
+// prints, stopped by its process id when destroyed, and by the system when
+// this process ends without destroying it.
 class PeerServer {
 public:
     PeerServer(const std::string& script, const std::vector<std::string>& args);

@@ -91,7 +91,7 @@ TEST_F(EMapFormTest, WidgetsStandOnTheLogicsRectanglesAndOnlyShownControlsAreMad
     }
 }
 
-TEST_F(EMapFormTest, TheMapPictureFillsTheAreaAndOneThatDoesNotDecodeLeavesItEmpty) {
+TEST_F(EMapFormTest, TheMapPictureFillsTheAreaAndOneThatDoesNotDecodeOrIsTooLargeLeavesItEmpty) {
     const std::filesystem::path folder = g_AppPath;
     QImage photo(4000, 3000, QImage::Format_RGB32);
     photo.fill(QColor(20, 200, 40));
@@ -99,6 +99,15 @@ TEST_F(EMapFormTest, TheMapPictureFillsTheAreaAndOneThatDoesNotDecodeLeavesItEmp
     ASSERT_TRUE(photo.save(QString::fromStdString(good), "JPG"));
     const std::string bad = (folder / "broken.jpg").string();
     std::ofstream(bad) << "JFIF but not really";
+    // A plan of one colour, one row of pixels over the bound: a small file
+    // whose decoding holds the window (and its live tiles) the longer the
+    // more pixels it has.
+    QImage plan(5000, 5001, QImage::Format_RGB888);
+    plan.fill(Qt::white);
+    const std::string huge = (folder / "plan.png").string();
+    ASSERT_TRUE(plan.save(QString::fromStdString(huge), "PNG"));
+    plan = QImage();
+    ASSERT_LT(std::filesystem::file_size(huge), static_cast<uintmax_t>(emap::MapPicture::kMaxFileBytes));
 
     g_EMapGroup[0].sMap_Path = good;
     Form_EMapMonitor& f = Open(1024, 768);
@@ -106,14 +115,27 @@ TEST_F(EMapFormTest, TheMapPictureFillsTheAreaAndOneThatDoesNotDecodeLeavesItEmp
     const QImage shown = f.Pic_MainMap()->grab().toImage();
     EXPECT_GT(qGreen(shown.pixel(shown.width() / 2, shown.height() / 2)), 150);
 
-    g_EMapGroup[0].sMap_Path = bad;
-    f.DrawComponentInMap(0, "MainMap", 0, -1);
-    EXPECT_TRUE(f.MapImage().isNull());
-    const QImage empty = f.Pic_MainMap()->grab().toImage();
-    const QRgb window = f.Pic_MainMap()->palette().color(QPalette::Window).rgb();
-    for (int y = 0; y < empty.height(); y += 7)
-        for (int x = 0; x < empty.width(); x += 7) ASSERT_EQ(empty.pixel(x, y), window) << x << "," << y;
-    ASSERT_EQ(Lines("DrawComponentInMap").size(), 1u);
+    const std::pair<std::string, const char*> refused[] = {
+        {bad, "cannot be decoded"},
+        {huge, "5000 x 5001 pixels, more than the 25000000 a map picture may have"},
+    };
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path);
+        g_EMapGroup[0].sMap_Path = good;
+        f.DrawComponentInMap(0, "MainMap", 0, -1);
+        ASSERT_FALSE(f.MapImage().isNull());
+        const std::size_t before = Lines("DrawComponentInMap").size();
+        g_EMapGroup[0].sMap_Path = path;
+        f.DrawComponentInMap(0, "MainMap", 0, -1);
+        EXPECT_TRUE(f.MapImage().isNull());
+        const QImage empty = f.Pic_MainMap()->grab().toImage();
+        const QRgb window = f.Pic_MainMap()->palette().color(QPalette::Window).rgb();
+        for (int y = 0; y < empty.height(); y += 7)
+            for (int x = 0; x < empty.width(); x += 7) ASSERT_EQ(empty.pixel(x, y), window) << x << "," << y;
+        const std::vector<std::string> lines = Lines("DrawComponentInMap");
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_NE(lines.back().find(why), std::string::npos) << lines.back();
+    }
 }
 
 TEST_F(EMapFormTest, ACaptionTooWideIsCutAtItsEndOrUnderLanguage14AtItsStart) {

@@ -376,4 +376,31 @@ TEST_F(IntakeTest, TheTickAlsoStoresOneSynchronisedEvent) {
     EXPECT_EQ(Rows().size(), 3u);
 }
 
+// A tick that meets the other program's write (a save of the setup
+// program) waits for it only a moment and leaves its events, nothing of
+// them written or acted on, to the next tick: none is lost.
+TEST_F(IntakeTest, ATickThatMeetsTheOtherProgramsWriteLeavesItsEventsToTheNext) {
+    Recorder(0, "Zelm");
+    calls.storage.clear();
+    systemMode = -1;
+    {
+        testsupport::OtherProgramWriting setup;
+        intake.Dravik_OnIMDetectStart(0, 1, 5000, 7);
+        Tick();
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_TRUE(calls.calls.empty());
+        EXPECT_TRUE(listEvent.empty());
+        Tick();
+        EXPECT_TRUE(Rows().empty());
+        setup.Release();
+    }
+    Tick();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"MD/1/1/5000/1/7"}));
+    EXPECT_EQ(calls.Take(), (std::vector<std::string>{"action E1 0 Motion Detection", "popup 0 5000"}));
+    EXPECT_EQ(listEvent, (std::deque<std::string>{"0,MD,5000,7"}));
+    Tick();
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_TRUE(calls.calls.empty()) << "once";
+}
+
 }  // namespace

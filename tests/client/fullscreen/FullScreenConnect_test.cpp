@@ -53,7 +53,8 @@ TEST_F(FullScreenConnectTest, TheTimerConnectsOnePanePerTickAndThenIsReady) {
     EXPECT_EQ(logic->bConnectReady, -1);
     EXPECT_EQ(ConnectedPanes().size(), 4U);
     // The ten arguments of a pane's connect.
-    const auto& args = dravik.CallsOf(1).at(2).args;
+    const auto calls = dravik.CallsOf(1);  // a copy: the reference below lives as long as it
+    const auto& args = calls.at(2).args;
     EXPECT_EQ(args.at(0).toInt(), 2);
     EXPECT_EQ(args.at(2).toString(), "127.0.0.2");
     EXPECT_EQ(args.at(3).toInt(), 80);

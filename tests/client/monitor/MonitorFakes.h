@@ -119,7 +119,7 @@ struct FakeView : EventMonitorView {
     pellion::CPellionCtrl* Tile() override { return &tile; }
     void CleanVideo() override { ++cleanVideo; }
     void SetDetailValue(int row, const std::string& text) override { detail[size_t(row)] = text; }
-    bool LoadMapPicture(const std::string& path) override {
+    bool LoadMapPicture(const std::string& path, std::string&) override {
         mapLoads.push_back(path);
         return true;
     }

@@ -34,7 +34,8 @@ TEST_F(WallConnectTest, ThePanesConnectOnePerTickInPaneOrder) {
     EXPECT_TRUE(ConnectedPanes().empty()) << "the binding leaves the connects to the timer";
     Tick(1);
     EXPECT_THAT(ConnectedPanes(), ElementsAre(2));
-    const auto& args = dravik.CallsOf(1).at(0).args;
+    const auto calls = dravik.CallsOf(1);  // a copy: the reference below lives as long as it
+    const auto& args = calls.at(0).args;
     EXPECT_EQ((std::vector<QVariant>(args.begin(), args.end())),
               (std::vector<QVariant>{7, args.at(1), "127.0.0.2", 80, 9877, "admin", "pass", 8, 0, 0}));
     EXPECT_EQ(PaneTable().lConnectRet[2], 1);

@@ -1,6 +1,7 @@
 #include "tests/common/config/ConfigDbTest.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -51,6 +52,18 @@ void ConfigDbTest::Insert(const std::string& table,
         values.push_back(value);
     }
     Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values);
+}
+
+OtherProgramWriting::OtherProgramWriting() {
+    std::string error;
+    if (connection_.Open(Module_DB_Access::DatabaseFile(), Module_DB_Access::DatabasePassword(), &error) !=
+        db::OpenStatus::kOpen)
+        throw std::runtime_error(error);
+    connection_.ExecuteScript("BEGIN IMMEDIATE");
+}
+
+void OtherProgramWriting::Release() {
+    if (connection_.InTransaction()) connection_.ExecuteScript("COMMIT");
 }
 
 size_t ConfigDbTest::LogCount(const std::string& source) const {

@@ -30,4 +30,16 @@ protected:
     std::vector<std::pair<std::string, std::string>> log_;
 };
 
+// The other program writing: a connection of its own to the installation's
+// database that holds its write lock from construction until Release (or
+// its end), as the main client does while it writes its logs.
+class OtherProgramWriting {
+public:
+    OtherProgramWriting();
+    void Release();
+
+private:
+    db::Connection connection_;
+};
+
 }  // namespace testsupport

@@ -5,8 +5,10 @@
 #include "common/config/Module_DB_Access_BasicDefault.h"
 #include "tests/common/config/ConfigDbTest.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Module_DB_Access;
@@ -70,4 +72,42 @@ TEST_F(ConfigDbTest, AWriterWithItsOwnTransactionRunsInsideACallersSave) {
     }
     ASSERT_EQ(GetBasicDefault(), 1);
     EXPECT_EQ(g_BasicDefault.sSystemName, before) << "the save's rollback takes the writer's row back";
+}
+
+// The other program writes its logs for moments: a transaction that reads
+// before it writes waits for that write to end (it no longer fails at its
+// first write), and fails only on a lock held past the connection's wait.
+TEST_F(ConfigDbTest, ATransactionWaitsOutTheOtherProgramsWriteAndFailsOnlyPastTheWait) {
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds wait = SharedConnection().BusyTimeout();
+    const struct {
+        const char* name;
+        std::chrono::milliseconds held;
+        bool stored;
+    } cases[] = {
+        {"a write of a second", 1000ms, true},
+        {"a lock held past the wait", 2 * wait, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::OtherProgramWriting other;
+        std::thread release([&] {
+            std::this_thread::sleep_for(c.held);
+            other.Release();
+        });
+        bool stored = false;
+        try {
+            Transaction transaction;
+            EXPECT_TRUE(SystemLogTexts().empty());  // a read first, as most writers do
+            AddRow(c.name);
+            transaction.Commit();
+            stored = true;
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+        }
+        release.join();
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_FALSE(SharedConnection().InTransaction());
+        Exec("DELETE FROM SystemLog");
+    }
 }

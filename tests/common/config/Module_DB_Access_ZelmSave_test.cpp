@@ -166,6 +166,8 @@ TEST_F(ZelmSaveTest, StreamBoundAndPresetTextsAreStoredByteForByteAndReadBack) {
     for (const auto& [column, text] : texts)
         EXPECT_EQ(Stored(2, column), std::vector<std::string>{text}) << column;
 
+    // What was saved, kept apart from the table that Reload fills anew.
+    const VornStreamInfo saved = s;
     Reload();
     const ZelmInfo& back = g_ZelmInfo[1];
     EXPECT_EQ(back.iZelmId, 2) << "the recorder number, not the stored id";
@@ -179,13 +181,13 @@ TEST_F(ZelmSaveTest, StreamBoundAndPresetTextsAreStoredByteForByteAndReadBack) {
     EXPECT_EQ(back.Preset[0].sPresetPicture[0], "");
     EXPECT_EQ(back.Preset[0].sPresetPicture[2], "gate.jpg");
     const VornStreamInfo& b = g_VornInfo[1].Stream[0];
-    EXPECT_EQ(b.sResolution, s.sResolution);
-    EXPECT_EQ(b.bGOPCap, s.bGOPCap);
-    EXPECT_EQ(b.iFrameRate, s.iFrameRate);
-    EXPECT_EQ(b.FPS[0].Upper, s.FPS[0].Upper);
-    EXPECT_EQ(b.FPS[1].Upper, s.FPS[1].Upper);
+    EXPECT_EQ(b.sResolution, saved.sResolution);
+    EXPECT_EQ(b.bGOPCap, saved.bGOPCap);
+    EXPECT_EQ(b.iFrameRate, saved.iFrameRate);
+    EXPECT_EQ(b.FPS[0].Upper, saved.FPS[0].Upper);
+    EXPECT_EQ(b.FPS[1].Upper, saved.FPS[1].Upper);
     EXPECT_TRUE(b.FPS[2].Upper.empty());
-    EXPECT_EQ(b.BPS[2].Lower, s.BPS[2].Lower);
+    EXPECT_EQ(b.BPS[2].Lower, saved.BPS[2].Lower);
     EXPECT_EQ(LogCount(), 0u) << "what the writer stores reads back without a complaint";
 }
 

@@ -32,7 +32,8 @@ protected:
         rt::SetClock(nullptr);
     }
     // A reader as its controller uses it, without its thread: the test runs
-    // the thread's passes.
+    // the thread's passes. Called as ASSERT_NO_FATAL_FAILURE(Create()): a
+    // test goes no further without its reader.
     void Create() {
         ASSERT_EQ(JCTL_Create(&reader_), 0);
         reader_->directionMode = 8;
@@ -59,7 +60,7 @@ protected:
 TEST_F(JoystickReaderTest, OnlyASupportedNameOpensAndTheFirstOfTwoIsUsed) {
     VirtualJoystick wrongCase("ch products ip desktop controller");
     VirtualJoystick other("GAME PAD");
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     EXPECT_EQ(JCTL_OpenSupportedDevice(&reader_->device), -1);
     EXPECT_FALSE(JCTL_HasDevice(&reader_->device));
 
@@ -73,7 +74,7 @@ TEST_F(JoystickReaderTest, OnlyASupportedNameOpensAndTheFirstOfTwoIsUsed) {
 TEST_F(JoystickReaderTest, StickAndTwistBecomeDirectionsAndSpeeds) {
     VirtualJoystick stick(kDesk);
     ASSERT_TRUE(stick.ok());
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_EQ(JCTL_OpenSupportedDevice(&reader_->device), 0);
 
     stick.Axis(0, 700);
@@ -111,7 +112,7 @@ TEST_F(JoystickReaderTest, StickAndTwistBecomeDirectionsAndSpeeds) {
 
 TEST_F(JoystickReaderTest, AButtonCountsOnceWhenItGoesDown) {
     VirtualJoystick stick(kDesk);
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_EQ(JCTL_OpenSupportedDevice(&reader_->device), 0);
 
     // Pressed and released between two reports: one press.
@@ -133,7 +134,7 @@ TEST_F(JoystickReaderTest, AButtonCountsOnceWhenItGoesDown) {
 
 TEST_F(JoystickReaderTest, ADetachedJoystickIsReportedWithinThreeSeconds) {
     auto stick = std::make_unique<VirtualJoystick>(kDesk);
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_EQ(JCTL_OpenSupportedDevice(&reader_->device), 0);
     stick->Axis(0, 1000);
     EXPECT_EQ(Poll().panDirection, 2);

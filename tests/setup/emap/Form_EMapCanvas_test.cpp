@@ -159,6 +159,21 @@ TEST_F(EMapCanvasWidget, TheDoubleClickStoresAChosenPictureOnlyWhenSubmittedAndL
     EXPECT_EQ(PixelAt(QPoint(10, 10)), kYardColour);
     EXPECT_EQ(eventwindowtest::CloseBoxes().size(), 1u) << "the reason is shown";
 
+    // A small file of more pixels than a map picture may have is refused
+    // by its size before it is decoded, which would hold the window.
+    QImage plan(5000, 5001, QImage::Format_RGB888);
+    plan.fill(Qt::white);
+    ASSERT_TRUE(plan.save(QString::fromStdString((maps / "plan.png").string()), "PNG"));
+    plan = QImage();
+    Choose(QStringLiteral("plan.png"), true);
+    EXPECT_EQ(g_EMapGroupEdit[1].sMap_Path, yard);
+    EXPECT_EQ(PixelAt(QPoint(10, 10)), kYardColour);
+    const std::vector<std::string> told = eventwindowtest::CloseBoxes();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("5000 x 5001 pixels, more than the 25000000 a map picture may have"),
+              std::string::npos)
+        << told[0];
+
     Choose(QStringLiteral("hall.png"), true);
     EXPECT_EQ(g_EMapGroupEdit[1].sMap_Path, (maps / "hall.png").string());
     EXPECT_EQ(g_EMapGroupEdit[1].bChanged, kFlagTrue);

@@ -20,6 +20,8 @@
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace logexportlogictest {
 
 namespace fs = std::filesystem;
@@ -400,6 +402,26 @@ TEST(LogExportFile, AFileNeverFinishedIsRemovedAndAnExistingNameNeverOpened) {
     EXPECT_EQ(fs::path(file.path()).filename(), "Event_Export_20260304050607_3.csv");
     EXPECT_TRUE(file.Finish());
     EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+// The exports hold user names and the event history: like the
+// installation's database and logs they are for their owner alone, whatever
+// the umask lets others read.
+TEST(LogExportFile, EveryExportIsReadableAndWritableByItsOwnerAlone) {
+    testsupport::TempDir dir;
+    const mode_t before = ::umask(022);
+    const auto at = MakeDateTime(2026, 3, 4, 5, 6, 7);
+    for (const auto kind : {ExportWriter::Kind::Event, ExportWriter::Kind::SystemLog}) {
+        for (const auto format : {ExportWriter::Format::Csv, ExportWriter::Format::Mdb}) {
+            ExportWriter::File file;
+            ASSERT_TRUE(file.Create(dir.path().string(), kind, format, at));
+            ASSERT_TRUE(file.Finish());
+            EXPECT_EQ(fs::status(file.path()).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+                << file.path();
+        }
+    }
+    ::umask(before);
+    EXPECT_EQ(Files(dir.path()).size(), 4u);
 }
 
 TEST_F(LogExportFiles, TheSystemLogHoldsTheNewest500WithTiesAndAnApostropheUserMatches) {

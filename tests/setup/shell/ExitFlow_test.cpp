@@ -234,4 +234,33 @@ TEST_F(ExitFlowTest, TerminateLeavesAsExitAnsweredNoAndLateAnswersChangeNothing)
     EXPECT_TRUE(log.empty()) << "nothing was written";
 }
 
+// A save at the exit that meets the other program's write waits for it on
+// a timer of its own; meanwhile the tree's actions do nothing, and a signal
+// gives the save up as it gives up an open question.
+TEST_F(ExitFlowTest, ASaveWaitingForTheDatabaseTakesNoActionAndASignalGivesItUp) {
+    g_BasicDefaultEdit.bChanged = -1;
+    writers.locked = true;
+    flow.Exit();
+    seams.Answer(MsgBoxResult::Yes);
+    seams.Answer(MsgBoxResult::Yes);
+    EXPECT_EQ(Take(), (Lines{"Ask 509", "StopSenderTimer", "Ask 514", "Begin", "SaveWaiting"}));
+    ASSERT_NE(timer, nullptr);
+    FakeTimer* wait = timer;
+    EXPECT_EQ(wait->interval, ExitFlow::kSaveRetryMs);
+    clock.Advance(std::chrono::milliseconds(ExitFlow::kSaveRetryMs));
+    wait->Fire();
+    EXPECT_EQ(Take(), Lines{"Begin"}) << "tried again, nothing written";
+    flow.Exit();
+    flow.Save();
+    flow.MainViewer();
+    EXPECT_EQ(Take(), Lines{});
+    EXPECT_EQ(flow.CurrentPhase(), ExitFlow::Phase::Saving);
+
+    flow.Terminate();
+    EXPECT_FALSE(wait->running);
+    EXPECT_EQ(Take(), (Lines{"SaveWaited", "ShowWaiting 0", "SenderStep", End(), "ReleaseDatabase",
+                             "UnloadWindows", "EndProgram"}));
+    EXPECT_EQ(g_BasicDefault.bChanged, 0) << "nothing was saved";
+}
+
 }  // namespace

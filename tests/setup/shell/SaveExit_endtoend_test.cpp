@@ -33,6 +33,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,6 +67,22 @@ std::string ReadFile(const fs::path& file) {
 }
 
 class SaveExitTest : public testsupport::ConfigDbTest {};
+
+// The exit over the real database and writers on `window`, and a timer of
+// the program's own that counts its ticks.
+struct ExitRig {
+    explicit ExitRig(QWidget& window, std::function<void()> unload = {}) : shell(&window, std::move(unload)) {
+        QObject::connect(&other, &QTimer::timeout, [this] { ++otherTicks; });
+        other.start(20);
+    }
+    ExitShell shell;
+    DatabaseSaveWriters writers;
+    WorkingCopies copies;
+    SaveService save{copies, writers};
+    ExitFlow flow{copies, save, shell, QtTimerFactory()};
+    int otherTicks = 0;
+    QTimer other;
+};
 
 TEST_F(SaveExitTest, AUserSavedAtTheExitIsStoredAndItsMailArrivesBeforeTheProgramEnds) {
     testsupport::TempDir mailbox;
@@ -105,19 +122,13 @@ TEST_F(SaveExitTest, AUserSavedAtTheExitIsStoredAndItsMailArrivesBeforeTheProgra
     const fs::path mail = mailbox.path() / "mail-1.txt";
     bool mailBeforeEnd = false;
     bool unloaded = false;
-    ExitShell shell(&window, [&] {
+    ExitRig rig(window, [&] {
         mailBeforeEnd = fs::exists(mail);
         unloaded = true;
     });
-    DatabaseSaveWriters writers;
-    WorkingCopies copies;
-    SaveService save(copies, writers);
-    ExitFlow flow(copies, save, shell, QtTimerFactory());
-
-    int otherTicks = 0;
-    QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
-    other.start(20);
+    ExitShell& shell = rig.shell;
+    ExitFlow& flow = rig.flow;
+    int& otherTicks = rig.otherTicks;
 
     flow.Exit();
     std::string asked;
@@ -162,6 +173,49 @@ TEST_F(SaveExitTest, AUserSavedAtTheExitIsStoredAndItsMailArrivesBeforeTheProgra
     while (log.Step()) rows.push_back(log.Column(0).ToText());
     EXPECT_EQ(rows, (std::vector<std::string>{"Anonymous_Freeuser Modify Setting of General",
                                               "Anonymous_Freeuser Close Harlowe"}));
+}
+
+// The main client writes its logs for a second just as the operator saves:
+// the save waits for it, the window disabled with a busy cursor and its
+// event loop running, then stores the edit without a message.
+TEST_F(SaveExitTest, ASaveMeetingTheMainClientsWriteWaitsForItWithTheWindowBusy) {
+    g_LoginUser = kAnonymousUser;
+    ASSERT_EQ(GetBasicDefault(), 1);
+    GetUser();
+    WorkingCopies::InitialSetValue();
+    g_BasicDefaultEdit.sSystemName = "Yard";
+    g_BasicDefaultEdit.bChanged = -1;
+
+    QWidget window;
+    window.resize(1019, 755);
+    window.show();
+    ExitRig rig(window);
+    ExitFlow& flow = rig.flow;
+    const int& otherTicks = rig.otherTicks;
+
+    testsupport::OtherProgramWriting client;
+    QTimer::singleShot(1000, [&] { client.Release(); });
+    flow.Save();
+    ASSERT_TRUE(Press(QMessageBox::Yes));
+    EXPECT_EQ(flow.CurrentPhase(), ExitFlow::Phase::Saving);
+    EXPECT_FALSE(window.isEnabled()) << "no input while the save waits";
+    EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+    const int ticksBeforeWait = otherTicks;
+    QElapsedTimer waited;
+    waited.start();
+    while (flow.CurrentPhase() == ExitFlow::Phase::Saving && waited.elapsed() < 10000) QTest::qWait(10);
+    EXPECT_EQ(flow.CurrentPhase(), ExitFlow::Phase::Idle);
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
+    EXPECT_GT(otherTicks, ticksBeforeWait + 10) << "the event loop ran while the save waited";
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        EXPECT_FALSE(box && box->isVisible()) << box->text().toStdString();
+    }
+    EXPECT_FALSE(rig.copies.ExitCheck());
+    db::RowReader name(SharedConnection(), "SELECT sSystemName FROM BasicDefault");
+    ASSERT_TRUE(name.Step());
+    EXPECT_EQ(name.Column(0).ToText(), "Yard");
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ using Lines = std::vector<std::string>;
 
 // Every call as one line: "SaveMyZelm 2", "DelZelm_AllDate 3 drop",
 // "RunEventAction S5 as alice". The write named by `failAt` throws.
-// ExistsTableQuery answers from `tables` (recorder numbers).
+// ExistsTableQuery answers from `tables` (recorder numbers). While `locked`
+// another program holds the write lock: Begin throws SaveLockBusy.
 struct FakeWriters : SaveWriters {
     Lines& log;
     std::string failAt;
     std::set<int16_t> tables;
+    bool locked = false;
 
     explicit FakeWriters(Lines& shared) : log(shared) {}
 
@@ -41,7 +43,10 @@ struct FakeWriters : SaveWriters {
         log.push_back(line);
         if (!failAt.empty() && line == failAt) throw std::runtime_error(line + " failed");
     }
-    void Begin() override { Call("Begin"); }
+    void Begin() override {
+        Call("Begin");
+        if (locked) throw SaveLockBusy();
+    }
     void Commit() override { Call("Commit"); }
     void Rollback() override { log.push_back("Rollback"); }
     void SaveMyDefault() override { Call("SaveMyDefault"); }
@@ -149,6 +154,7 @@ struct FakeExit : ExitSeams {
     }
     std::string SenderBacklog() override { return "3 notification line(s) queued"; }
     void ShowWaiting(std::size_t left) override { log.push_back("ShowWaiting " + std::to_string(left)); }
+    void ShowSaveWaiting(bool waiting) override { log.push_back(waiting ? "SaveWaiting" : "SaveWaited"); }
     bool FileExists(const std::filesystem::path& file) override { return files.count(file) != 0; }
     bool StartProgram(const std::string& program) override {
         log.push_back("StartProgram " + program);

@@ -13,6 +13,7 @@
 #include "common/config/Module_DB_Access_Vorn.h"
 #include "common/config/Module_DB_Access_Zelm.h"
 #include "common/runtime/SnapshotStorage.h"
+#include "platform/rt/Clock.h"
 #include "setup/shell/ExitFlow.h"
 #include "setup/shell/SaveService.h"
 #include "tests/common/config/ConfigDbTest.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +113,25 @@ protected:
     SaveService save{copies, writers};
     savetest::FakeExit seams{log};
     ExitFlow flow{copies, save, seams, {}};
+    // The same on a timer of its own and a clock the test moves.
+    rt::ManualClock clock;
+    savetest::FakeTimer* timer = nullptr;
+    ExitFlow timedFlow{copies, save, seams,
+                       [this](const std::string&) {
+                           auto made = std::make_unique<savetest::FakeTimer>();
+                           timer = made.get();
+                           return made;
+                       },
+                       &clock};
+    // The save's wait for the database, one retry after another, for
+    // `milliseconds` or until it ends.
+    void Retries(int milliseconds) {
+        for (int waited = 0; waited < milliseconds && timer != nullptr && timer->running;
+             waited += ExitFlow::kSaveRetryMs) {
+            clock.Advance(std::chrono::milliseconds(ExitFlow::kSaveRetryMs));
+            timer->Fire();
+        }
+    }
 };
 
 TEST_F(SaveOnDatabaseTest, ASaveWhoseTwelfthWriteFailsStoresNothingAndTheSameSaveLaterStoresAll) {
@@ -166,6 +187,54 @@ TEST_F(SaveOnDatabaseTest, ASaveWhoseTwelfthWriteFailsStoresNothingAndTheSameSav
               (std::vector<std::string>{"carol Modify Setting of System", "carol Modify Setting of Zelm",
                                         "carol Modify Setting of Recording",
                                         "carol Modify Setting of General", "carol Modify Setting of Event"}));
+}
+
+// The main client holds the database's write lock for the moments it
+// writes its logs: a save that meets it waits, the window busy and its
+// event loop running, and fails only when the lock is held past the wait,
+// with nothing stored and the edits kept.
+TEST_F(SaveOnDatabaseTest, ASaveWaitsOutTheOtherProgramsWriteAndGivesUpOnlyPastTheWait) {
+    EditEverything();
+    const std::string before = DumpDatabase();
+    {
+        testsupport::OtherProgramWriting client;
+        timedFlow.Save();
+        seams.Answer(MsgBoxResult::Yes);
+        EXPECT_EQ(log, (savetest::Lines{"Ask 511", "SaveWaiting"}));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval, ExitFlow::kSaveRetryMs);
+        Retries(1000);  // the client writes for a second
+        EXPECT_EQ(log.size(), 2u) << log.back();
+        EXPECT_EQ(DumpDatabase(), before);
+        EXPECT_TRUE(copies.ExitCheck());
+        EXPECT_EQ(timedFlow.CurrentPhase(), ExitFlow::Phase::Saving);
+        client.Release();
+        Retries(ExitFlow::kSaveRetryMs);
+    }
+    EXPECT_EQ(log, (savetest::Lines{"Ask 511", "SaveWaiting", "SaveWaited"})) << "no message";
+    EXPECT_FALSE(timer->running);
+    EXPECT_EQ(timedFlow.CurrentPhase(), ExitFlow::Phase::Idle);
+    EXPECT_FALSE(copies.ExitCheck());
+    EXPECT_EQ(Column("SELECT sSystemName FROM BasicDefault"), std::vector<std::string>{"Depot"});
+    EXPECT_EQ(Column("SELECT sUser FROM UserData"), std::vector<std::string>{"carol"});
+
+    g_BasicDefaultEdit.sSystemName = "Yard";
+    g_BasicDefaultEdit.bChanged = -1;
+    const std::string saved = DumpDatabase();
+    log.clear();
+    testsupport::OtherProgramWriting client;
+    timedFlow.Save();
+    seams.Answer(MsgBoxResult::Yes);
+    Retries(ExitFlow::kSaveLockWaitMs + 1000);
+    EXPECT_EQ(log, (savetest::Lines{"Ask 511", "SaveWaiting", "SaveWaited", "Tell 797"}));
+    EXPECT_EQ(DumpDatabase(), saved);
+    EXPECT_TRUE(copies.ExitCheck());
+    EXPECT_EQ(g_BasicDefault.sSystemName, "Depot") << "the saved copy as before";
+    EXPECT_THAT(appPath_.LogText(),
+                ::testing::HasSubstr("another program held the database's write lock for " +
+                                     std::to_string(ExitFlow::kSaveLockWaitMs) + " ms"));
+    EXPECT_FALSE(SharedConnection().InTransaction());
+    client.Release();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/ui/SanitizerSuppressions.h"
 #include "tests/support/StateIsolation.h"
 
 #include <gmock/gmock.h>

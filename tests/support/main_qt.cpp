@@ -1,5 +1,6 @@
 // Test entry for binaries with windows: one QApplication on the offscreen
 // platform for the whole run.
+#include "common/ui/SanitizerSuppressions.h"
 #include "tests/support/StateIsolation.h"
 
 #include <gmock/gmock.h>

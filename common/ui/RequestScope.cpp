@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -94,31 +95,40 @@ struct Spot {
     std::vector<QWidget*> replaces;
 };
 
-// The lowest spot of the page, as near its middle as can be, where the
-// indicator covers no part of it; failing that, the lowest where it covers
-// waiting buttons only; failing that, the page's foot.
-Spot IndicatorSpot(const QWidget& page, const QWidget& indicator) {
+// The lowest spot of `area` (the page, or a widget holding it), as near
+// `centre` across as can be, where the indicator covers no part of it and
+// keeps a margin from the area's edges; failing that, with `overButtons`,
+// the lowest where it covers waiting buttons only, up to the edges as the
+// buttons may run (a row of buttons at a dialog's foot).
+std::optional<Spot> IndicatorSpot(const QWidget& area, const QWidget& indicator, int centre,
+                                  bool overButtons) {
     PageParts parts;
-    CollectParts(page, page, indicator, parts);
+    CollectParts(area, area, indicator, parts);
     const QSize size = indicator.size();
+    const int lastX = std::max(0, area.width() - size.width());
+    const int lastY = std::max(0, area.height() - size.height());
     const int left = kIndicatorMargin;
-    const int right = std::max(left, page.width() - size.width() - kIndicatorMargin);
-    const int bottom = std::max(kIndicatorMargin, page.height() - size.height() - kIndicatorMargin);
-    const int middle = (left + right) / 2;
-    std::optional<Spot> overButtons;
-    for (int y = bottom; y >= kIndicatorMargin; y -= kSpotStepY) {
-        for (int step = 0; middle - step >= left || middle + step <= right; step += kSpotStepX) {
+    const int right = std::max(left, lastX - kIndicatorMargin);
+    const int bottom = std::max(kIndicatorMargin, lastY - kIndicatorMargin);
+    const int middle = std::clamp(centre - size.width() / 2, 0, lastX);
+    std::optional<Spot> found;
+    for (int y = lastY; y >= 0; y -= kSpotStepY) {
+        for (int step = 0; middle - step >= 0 || middle + step <= lastX; step += kSpotStepX) {
             for (const int x : {middle - step, middle + step}) {
-                if (x < left || x > right) continue;
+                if (x < 0 || x > lastX) continue;
                 const QRect spot(QPoint(x, y), size);
                 if (!Clear(spot, parts.fields)) continue;
                 std::vector<QWidget*> under = Under(spot, parts);
-                if (under.empty()) return {spot.topLeft(), {}};
-                if (!overButtons) overButtons = Spot{spot.topLeft(), std::move(under)};
+                const bool inside = x >= left && x <= right && y >= kIndicatorMargin && y <= bottom;
+                if (under.empty()) {
+                    if (inside) return Spot{spot.topLeft(), {}};
+                } else if (overButtons && !found) {
+                    found = Spot{spot.topLeft(), std::move(under)};
+                }
             }
         }
     }
-    return overButtons.value_or(Spot{QPoint(middle, bottom), {}});
+    return found;
 }
 
 }  // namespace
@@ -138,6 +148,10 @@ RequestScope::RequestScope(QWidget* page, DeviceRequestRunner* runner)
     row->addWidget(m_cancel);
     frame->hide();
     m_indicator = frame;
+    // Standing beside the page, it follows the page's showing and hiding
+    // (another page of the window taken meanwhile), and goes with the page.
+    page->installEventFilter(this);
+    connect(page, &QObject::destroyed, this, [this] { delete m_indicator.data(); });
     connect(m_cancel, &QPushButton::clicked, this, &RequestScope::CancelReads);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &RequestScope::Refresh);
@@ -176,6 +190,14 @@ bool RequestScope::Cancel(Id id) {
 void RequestScope::CancelReads() {
     const std::vector<Id> waiting = m_waiting;
     for (Id id : waiting) m_runner->Cancel(id);
+}
+
+bool RequestScope::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_page && Busy() &&
+        (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))
+        Place();
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget* RequestScope::Indicator() const {
@@ -219,7 +241,11 @@ void RequestScope::LeaveBusy() {
     for (const QPointer<QWidget>& w : m_disabled)
         if (w) w->setEnabled(true);
     m_disabled.clear();
-    if (m_indicator) m_indicator->hide();
+    if (m_indicator) {
+        m_indicator->hide();
+        // Home in its page for the next wait.
+        if (m_page && m_indicator->parentWidget() != m_page) m_indicator->setParent(m_page);
+    }
     if (m_page) m_page->unsetCursor();
 }
 
@@ -255,11 +281,9 @@ QString RequestScope::WaitText(const std::string& address, int64_t seconds, std:
     return text;
 }
 
-void RequestScope::Place() {
-    if (!m_page || !m_indicator) return;
-    // As wide as its text, within the page; a narrow page breaks the text
-    // into lines.
-    const int room = std::max(1, m_page->width() - 2 * kIndicatorMargin);
+void RequestScope::SizeWithin(int width) {
+    // As wide as its text; a narrow room breaks the text into lines.
+    const int room = std::max(1, width - 2 * kIndicatorMargin);
     m_text->setWordWrap(false);
     QSize size = m_indicator->sizeHint();
     if (size.width() > room) {
@@ -268,11 +292,45 @@ void RequestScope::Place() {
             QSize(room, std::max(m_indicator->heightForWidth(room), m_indicator->minimumSizeHint().height()));
     }
     m_indicator->resize(size);
+}
+
+void RequestScope::Place() {
+    if (!m_page || !m_indicator) return;
+    // In the page's letters wherever it stands.
+    m_indicator->setFont(m_page->font());
     ShowReplaced();
-    Spot spot = IndicatorSpot(*m_page, *m_indicator);
-    m_indicator->move(spot.at);
+    // In the page where it finds room; else beside it, in the nearest
+    // widget holding the page (up to its window) with room outside the
+    // page's fields, below the page's middle where it can; else at the
+    // page's foot. Beside the page only while the page shows in its
+    // window: a page put away takes it home and shows it again on coming
+    // back.
+    QWidget* stand = m_page;
+    SizeWithin(m_page->width());
+    std::optional<Spot> spot = IndicatorSpot(*m_page, *m_indicator, m_page->width() / 2, true);
+    if (!spot && m_page->isVisibleTo(m_page->window())) {
+        for (QWidget* up = m_page; !spot && !up->isWindow() && up->parentWidget() != nullptr;) {
+            up = up->parentWidget();
+            SizeWithin(up->width());
+            spot = IndicatorSpot(*up, *m_indicator, m_page->mapTo(up, m_page->rect().center()).x(), false);
+            if (spot) stand = up;
+        }
+    }
+    if (!spot) {
+        SizeWithin(m_page->width());
+        spot = Spot{
+            QPoint(std::max(kIndicatorMargin, (m_page->width() - m_indicator->width()) / 2),
+                   std::max(kIndicatorMargin, m_page->height() - m_indicator->height() - kIndicatorMargin)),
+            {}};
+    }
+    if (m_indicator->parentWidget() != stand) {
+        m_indicator->setParent(stand);
+        m_indicator->show();
+        m_indicator->raise();
+    }
+    m_indicator->move(spot->at);
     // The buttons it stands over wait with the page: they go while it shows.
-    for (QWidget* button : spot.replaces) {
+    for (QWidget* button : spot->replaces) {
         button->hide();
         m_replaced.emplace_back(button);
     }

@@ -1,12 +1,14 @@
 // A window's share of the device requests: while a request sent through
 // the scope waits, its page (a page of a window, or a whole dialog) takes no
 // input (its controls disabled, the busy pointer) and a busy indicator
-// inside it says, in the language in force, which device it is connecting
-// to and for how many seconds ("Connecting 192.168.0.5:80 - 6 (Sec)"). It
-// stands where it covers none of the page's fields: the lowest spot that
-// covers nothing, else in the place of buttons that wait with the page
-// (their own work suspended, its Cancel standing in for theirs), which go
-// while it shows.
+// says, in the language in force, which device it is connecting to and
+// for how many seconds ("Connecting 192.168.0.5:80 - 6 (Sec)"). It stands
+// where it covers no field: the page's lowest spot that covers nothing,
+// else in the place of buttons that wait with the page (their own work
+// suspended, its Cancel standing in for theirs), which go while it shows;
+// a page full to its foot has it beside the page, in the free room of the
+// widget holding the page (a setup page's below its slot in the window),
+// showing while the page shows.
 // A read offers Cancel, which ends it as "no reply"; a write shows its
 // progress only. The window keeps painting and its timers keep running.
 //
@@ -58,12 +60,17 @@ public:
     QString IndicatorText() const;
     QPushButton* CancelButton() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The indicator's text for a request to `address` ("host:port") that
     // has waited `seconds`, with `others` more requests waiting.
     static QString WaitText(const std::string& address, int64_t seconds, std::size_t others);
     void Refresh();
-    // Sizes the indicator within the page and puts it in its spot.
+    // Sizes the indicator to its text within `width`.
+    void SizeWithin(int width);
+    // Sizes the indicator and puts it in its spot.
     void Place();
     // The buttons the indicator stood in for, back.
     void ShowReplaced();

@@ -4,7 +4,8 @@
 // counts the seconds, Cancel ends the read with no reply, a write shows no
 // Cancel and ends with its reply, and a page that goes away lets nothing of
 // its flow run afterwards. The indicator says in the page's language which
-// device it connects to, and covers none of the page's fields.
+// device it connects to, and covers none of the page's fields: a page with
+// no room for it has it beside the page in its window.
 #include "common/ui/RequestScope.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <condition_variable>
@@ -229,6 +233,58 @@ TEST_F(RequestScopeTest, TheIndicatorSaysWhichDeviceItWaitsForAndCoversNoField) 
         EXPECT_FALSE(scope.Indicator()->isVisible());
         for (QPushButton* b : buttons)
             EXPECT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
+    }
+}
+
+// A page full to its foot (a list down to its edge, no buttons) in the slot
+// of a window with room around it: the indicator stands beside the page in
+// the window's free room, covering nothing, its Cancel taking a click; it
+// goes while another page is taken and comes back with the page, and goes
+// home into the page when the wait ends.
+TEST_F(RequestScopeTest, APageFullToItsFootHasTheIndicatorBesideItWhileThePageShows) {
+    for (const int16_t language : {Module_PublicFunction::kLangEnglish, Module_PublicFunction::kLangGerman}) {
+        SCOPED_TRACE(language);
+        Module_PublicFunction::SetLanguage(language);
+        QWidget window;
+        window.resize(620, 420);
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(8, 8, 150, 404);
+        auto* slot = new QStackedWidget(&window);
+        slot->setGeometry(166, 8, 446, 360);
+        auto* full = new QWidget;
+        auto* label = new QLabel(QStringLiteral("Devices"), full);
+        label->setGeometry(4, 4, 200, 20);
+        auto* list = new QTreeWidget(full);
+        list->setGeometry(4, 28, 438, 332);
+        auto* other = new QWidget;
+        slot->addWidget(full);
+        slot->addWidget(other);
+        window.show();
+
+        RequestScope scope(full, &runner);
+        bool ended = false;
+        scope.Send(Device(), DeviceRequest::Cgi("/getdetection.cgi", 60, Access::Read),
+                   [&](const DeviceReply& r) { ended = r.outcome == DeviceOutcome::Cancelled; });
+        QWidget* indicator = scope.Indicator();
+        ASSERT_TRUE(indicator->isVisible());
+        EXPECT_FALSE(full->isAncestorOf(indicator));
+        const QRect place(indicator->mapTo(&window, QPoint(0, 0)), indicator->size());
+        EXPECT_TRUE(window.rect().contains(place));
+        EXPECT_FALSE(place.intersects(slot->geometry()));
+        EXPECT_THAT(textfits::CutTexts(&window), testing::IsEmpty());
+        EXPECT_EQ(scope.CancelButton()->text().toStdString(), Module_PublicFunction::GetLangText(475));
+
+        slot->setCurrentWidget(other);
+        EXPECT_FALSE(indicator->isVisible());
+        slot->setCurrentWidget(full);
+        EXPECT_TRUE(indicator->isVisible());
+        EXPECT_FALSE(full->isAncestorOf(indicator));
+
+        QTest::mouseClick(scope.CancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(indicator->isVisible());
+        EXPECT_TRUE(full->isAncestorOf(indicator));
+        EXPECT_TRUE(list->isEnabled());
     }
 }
 

@@ -5,9 +5,10 @@
 // configuration holds (plain family through its channel and parameter
 // groups, Vorn family through the channel detail), the close box reports a
 // dialog not done, and a slow recorder leaves the dialog disabled with its
-// indicator while the program's timers go on.
+// indicator, over none of its fields, while the program's timers go on.
 #include "setup/recorders/Form_SelectCH.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 #include "setup/ui/SetupHost.h"
 #include "tests/setup/ui/SetupWindowSupport.h"
 #include "tests/support/TempAppPath.h"
+#include "tests/support/TextFits.h"
 #include "tools/simrec/SimRecorder.h"
 
 using namespace std::chrono_literals;
@@ -279,6 +281,7 @@ TEST_F(SelectCHDialogTest, ASlowRecorderLeavesTheDialogDisabledWithItsIndicatorW
     EXPECT_TRUE(d->Scope().IndicatorText().startsWith(
         QString::fromStdString(Module_PublicFunction::GetLangText(113) + " ")))
         << d->Scope().IndicatorText().toStdString();
+    EXPECT_THAT(textfits::CutTexts(d), testing::IsEmpty());
     // Its Cancel ends the reading as a failure would, without a message.
     QTest::mouseClick(d->Scope().CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(d->logic().Busy());

@@ -6,8 +6,10 @@
 // its node of the page tree, the page's own buttons), and every caption,
 // list entry, group title, grid header, grid cell and tree node of it (the
 // page tree's names too) must fit its widget, uncut, uncovered and inside
-// its frames. Where the window waits for a silent recorder (its Detect,
-// the add dialog's Add), the busy strip covers none of its fields and
+// its frames. Where the window waits for a silent recorder (the camera
+// window's Detect and its camera search, the add dialog's Add, the
+// detection page's reads, the message page's alert test; on the PTZ page's
+// two tabs the strip alone), the busy strip covers none of its fields and
 // says, in the language, which device it waits for and since when.
 // A language chosen on the system page in the running window re-captions
 // the pages at once, the busy strip of a wait that goes on too.
@@ -18,7 +20,11 @@
 #include "common/runtime/Module_PublicFunction_Lang.h"
 #include "devicecmd/CgiEngine.h"
 #include "setup/cameras/Form_CameraSetting.h"
+#include "setup/event/Form_NotificationPage.h"
+#include "setup/ptz/Form_PresetPage.h"
+#include "setup/ptz/Form_PresetTourTab.h"
 #include "setup/recorders/Form_AddZelm.h"
+#include "setup/recorders/Form_Search.h"
 #include "setup/ui/SetupHost.h"
 #include "setup/ui/TreeSpecView.h"
 #include "setup/users/Form_UserPage.h"
@@ -34,12 +40,15 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -51,10 +60,12 @@ namespace {
 using namespace std::chrono_literals;
 using setupwindowtest::WaitFor;
 
-// The busy strip of a window's requests, while it shows.
+// The busy strip of a window's requests, while it shows: in the part
+// waiting or, where the part has no room for it, beside it in its window.
 QWidget* Strip(const QWidget* part) {
-    auto* strip = part->findChild<QWidget*>(QStringLiteral("RequestScopeIndicator"));
-    return strip && strip->isVisible() ? strip : nullptr;
+    for (QWidget* strip : part->window()->findChildren<QWidget*>(QStringLiteral("RequestScopeIndicator")))
+        if (strip->isVisible()) return strip;
+    return nullptr;
 }
 
 template <class Window>
@@ -113,16 +124,58 @@ public:
         ASSERT_NE(page, nullptr);
         auto* list = page->findChild<QComboBox*>(QStringLiteral("ImageCombo1"));
         ASSERT_NE(list, nullptr);
+        // The list holds the languages in their numbers' order.
+        ASSERT_TRUE(Choose(list, language - 1));
+    }
+    // The list opened with a click and its entry `to` chosen with the keys.
+    static bool Choose(QComboBox* list, int to) {
         QTest::mouseClick(list, Qt::LeftButton);
         QAbstractItemView* entries = list->view();
-        ASSERT_TRUE(WaitFor([entries] { return entries->isVisible(); }, 5s));
-        // The list holds the languages in their numbers' order.
-        const int from = list->currentIndex();
-        const int to = language - 1;
+        if (!WaitFor([entries] { return entries->isVisible(); }, 5s)) return false;
+        const int from = std::max(0, list->currentIndex());
+        if (list->currentIndex() < 0) QTest::keyClick(entries, Qt::Key_Home);
         for (int i = from; i < to; ++i) QTest::keyClick(entries, Qt::Key_Down);
         for (int i = from; i > to; --i) QTest::keyClick(entries, Qt::Key_Up);
         QTest::keyClick(entries, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([entries] { return !entries->isVisible(); }, 5s));
+        return WaitFor([entries] { return !entries->isVisible(); }, 5s) && list->currentIndex() == to;
+    }
+    // The PTZ page with the recorder and its PTZ camera chosen on the tab
+    // `tab` (0 the presets, 1 the tour), once the page waits for the
+    // recorder.
+    QWidget* PtzPageAsking(int tab) {
+        QWidget* page = Page("PTZ Config", 4);
+        auto* ptz =
+            page ? page->window()->findChild<Form_PresetPage*>(QStringLiteral("PresetPage")) : nullptr;
+        if (ptz == nullptr) return nullptr;
+        QTest::mouseClick(ptz->Tab_PTZ(), Qt::LeftButton, {}, ptz->Tab_PTZ()->tabRect(tab).center());
+        QComboBox* recorders = tab == 0 ? ptz->CmbZelmSel_fm4() : ptz->Tour()->Cmb_SeqZelm();
+        QComboBox* cameras = tab == 0 ? ptz->cmbCamSel() : ptz->Tour()->Cmb_SeqCamera();
+        if (!Choose(recorders, 0) || !Choose(cameras, 0)) return nullptr;
+        return WaitFor([page] { return Strip(page) != nullptr; }, 10s) ? page : nullptr;
+    }
+    // The message page's first profile given the silent recorder as its
+    // alert's server, typed in, and Test pressed; once the page waits.
+    QWidget* AlertTesting() {
+        auto* page = qobject_cast<Form_NotificationPage*>(Page("Message Config", 6));
+        if (page == nullptr) return nullptr;
+        QTableWidget* grid = page->Grid(notification::kAlert);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
+        const std::pair<notification::Field, std::string> typed[] = {
+            {notification::Field::AlertServer, recorder_->Address()},
+            {notification::Field::AlertPort, std::to_string(recorder_->HttpPort())},
+            {notification::Field::AlertUser, "admin"},
+            {notification::Field::AlertPassword, "texts-Secret"},
+            {notification::Field::AlertText, "/alarm.cgi?zone=1"}};
+        for (const auto& [field, text] : typed) {
+            QLineEdit* edit = page->Edit(field);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QString::fromStdString(text));
+        }
+        QTest::mouseClick(page->cmdEvent(0), Qt::LeftButton);
+        return WaitFor([page] { return Strip(page) != nullptr; }, 10s) ? page : nullptr;
     }
     // The add dialog over the window, the recorder's entries typed, Add
     // pressed, and the dialog waiting for the recorder.
@@ -147,8 +200,8 @@ public:
 
 private:
     // Slot 1 as the recorder page stores an added recorder: three cameras,
-    // the second on 192.168.0.21, each in H.264 at 1280x720 (1920x1080 on
-    // its list) with a constant bit rate.
+    // the second on 192.168.0.21, the third a PTZ camera, each in H.264 at
+    // 1280x720 (1920x1080 on its list) with a constant bit rate.
     void StoreRecorder() {
         ZelmInfo& z = g_ZelmInfo[0];
         z.iZelm_Num = 1;
@@ -180,6 +233,8 @@ private:
             z.iCH_RateCtrl[c] = 1;
             z.iCH_BitRate[c] = 8;
         }
+        // The third camera turns and zooms.
+        z.bSub_CH_PTZ[2] = 1;
         ASSERT_TRUE(Module_DB_Access::SaveMyZelm(0));
         g_ZelmInfo = {};
     }
@@ -210,6 +265,14 @@ public:
     }
 };
 
+// A page opened with the recorder silent, once its wait shows.
+std::function<QWidget*(NewInstallation&)> Waiting(const char* key, int page) {
+    return [key, page](NewInstallation& t) -> QWidget* {
+        QWidget* part = t.Page(key, page);
+        return part && WaitFor([part] { return Strip(part) != nullptr; }, 10s) ? part : nullptr;
+    };
+}
+
 const Place kPlaces[] = {
     // Every page's name, as the window shows its tree after the start.
     {"PageTree", false, [](NewInstallation& t) -> QWidget* { return t.window().Tree_Function_List(); }},
@@ -224,6 +287,18 @@ const Place kPlaces[] = {
          return WaitFor([w] { return Strip(w) != nullptr; }, 10s) ? w : nullptr;
      }},
     {"AddDialogWhileTheRecorderIsAsked", true, [](NewInstallation& t) { return t.AddingRecorder(); }},
+    // Its reads ask the recorder for its detection; the page is full to its
+    // foot.
+    {"DetectionPageWhileItsReadsWait", true, Waiting("Intelligent Config", 5)},
+    {"CameraSearchWhileTheRecorderIsAsked", true,
+     [](NewInstallation& t) -> QWidget* {
+         Form_CameraSetting* w = t.CameraWindow(1);
+         if (w == nullptr) return nullptr;
+         QTest::mouseClick(w->Cmd_SearchCam(), Qt::LeftButton);
+         auto* search = w->findChild<Form_Search*>();
+         return search && WaitFor([search] { return Strip(search) != nullptr; }, 10s) ? search : nullptr;
+     }},
+    {"MessagePageWhileTheAlertWaits", true, [](NewInstallation& t) { return t.AlertTesting(); }},
     {"AccountDialog", false,
      [](NewInstallation& t) -> QWidget* {
          auto* page = qobject_cast<Form_UserPage*>(t.Page("Group/User Config", 13));
@@ -238,32 +313,72 @@ const Place kPlaces[] = {
     {"WarningPage", false, [](NewInstallation& t) { return t.Page("Warning Config", 6); }},
 };
 
+// A wait says, in the language in force, which device it waits for and
+// since when: no request's name, path or command.
+void ExpectSaysWhatItWaitsFor(const QWidget& strip, const simrec::SimRecorder& recorder) {
+    using Module_PublicFunction::GetLangText;
+    const std::string said = strip.findChild<QLabel*>()->text().toStdString();
+    const std::string address = recorder.Address() + ":" + std::to_string(recorder.HttpPort());
+    EXPECT_THAT(said, testing::StartsWith(GetLangText(113) + " " + address + " - "));
+    EXPECT_THAT(said, testing::HasSubstr(" " + GetLangText(116)));
+    EXPECT_THAT(said, testing::Not(testing::AnyOf(testing::HasSubstr(".cgi"), testing::HasSubstr("group"),
+                                                  testing::HasSubstr("XML"))));
+}
+
 TEST_P(TextsFit, EveryTextShowsWhole) {
     QWidget* part = std::get<0>(GetParam()).open(*this);
     ASSERT_NE(part, nullptr);
     QCoreApplication::processEvents();
     EXPECT_THAT(textfits::CutTexts(part), testing::IsEmpty());
-    // A wait says, in the language in force, which device it waits for and
-    // since when: no request's name, path or command.
-    if (QWidget* strip = Strip(part)) {
-        using Module_PublicFunction::GetLangText;
-        const std::string said = strip->findChild<QLabel*>()->text().toStdString();
-        const std::string address = recorder().Address() + ":" + std::to_string(recorder().HttpPort());
-        EXPECT_THAT(said, testing::StartsWith(GetLangText(113) + " " + address + " - "));
-        EXPECT_THAT(said, testing::HasSubstr(" " + GetLangText(116)));
-        EXPECT_THAT(said, testing::Not(testing::AnyOf(testing::HasSubstr(".cgi"), testing::HasSubstr("group"),
-                                                      testing::HasSubstr("XML"))));
+    QWidget* strip = Strip(part);
+    // A strip standing beside the part, in its window: the strip's texts
+    // whole, and no field of the window under it.
+    if (strip != nullptr && !part->isAncestorOf(strip)) {
+        EXPECT_THAT(textfits::CutTexts(part->window()), testing::IsEmpty());
     }
+    if (strip != nullptr) ExpectSaysWhatItWaitsFor(*strip, recorder());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, TextsFit,
-    testing::Combine(testing::ValuesIn(kPlaces), testing::Values(Module_PublicFunction::kLangEnglish,
-                                                                 Module_PublicFunction::kLangGerman)),
-    [](const testing::TestParamInfo<std::tuple<Place, int16_t>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Module_PublicFunction::kLangGerman ? "_German" : "_English");
-    });
+// A place's name and the language it is seen in.
+std::string PlaceName(const testing::TestParamInfo<std::tuple<Place, int16_t>>& info) {
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == Module_PublicFunction::kLangGerman ? "_German" : "_English");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, TextsFit,
+                         testing::Combine(testing::ValuesIn(kPlaces),
+                                          testing::Values(Module_PublicFunction::kLangEnglish,
+                                                          Module_PublicFunction::kLangGerman)),
+                         PlaceName);
+
+// Waits on pages whose other texts are not this table's: the busy strip
+// alone is checked there, its texts whole, no field of the window under it
+// and its words.
+class BusyStrip : public TextsFit {};
+
+const Place kWaits[] = {
+    {"PresetTabWhileTheCameraIsAsked", true, [](NewInstallation& t) { return t.PtzPageAsking(0); }},
+    {"TourTabWhileTheCameraIsAsked", true, [](NewInstallation& t) { return t.PtzPageAsking(1); }},
+};
+
+TEST_P(BusyStrip, CoversNoFieldAndSaysWhatItWaitsFor) {
+    QWidget* part = std::get<0>(GetParam()).open(*this);
+    ASSERT_NE(part, nullptr);
+    QCoreApplication::processEvents();
+    QWidget* strip = Strip(part);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_THAT(textfits::CutTexts(strip), testing::IsEmpty());
+    EXPECT_THAT(
+        textfits::CutTexts(part->window()),
+        testing::Not(testing::Contains(testing::HasSubstr("covered by QFrame RequestScopeIndicator"))));
+    ExpectSaysWhatItWaitsFor(*strip, recorder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, BusyStrip,
+                         testing::Combine(testing::ValuesIn(kWaits),
+                                          testing::Values(Module_PublicFunction::kLangEnglish,
+                                                          Module_PublicFunction::kLangGerman)),
+                         PlaceName);
 
 // The language chosen in the running window, on the system page as the
 // operator chooses it, re-captions every page at once: a page seen in the
@@ -296,14 +411,6 @@ public:
               std::get<0>(GetParam()).place.silent);
     }
 };
-
-// A page opened with the recorder silent, once its wait shows.
-std::function<QWidget*(NewInstallation&)> Waiting(const char* key, int page) {
-    return [key, page](NewInstallation& t) -> QWidget* {
-        QWidget* part = t.Page(key, page);
-        return part && WaitFor([part] { return Strip(part) != nullptr; }, 10s) ? part : nullptr;
-    };
-}
 
 const Recaptioned kRecaptioned[] = {
     // Picture buttons without their pictures show their tool tips' texts.

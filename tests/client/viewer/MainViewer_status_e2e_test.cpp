@@ -18,6 +18,7 @@
 #include "client/service/Form_Service.h"
 #include "client/viewer/Form_MainViewer.h"
 #include "client/viewer/ViewerGlobals.h"
+#include "common/command/SessionTable.h"
 #include "common/config/Module_DB_Access_Users.h"
 #include "common/host/Form_COM.h"
 #include "common/host/RealComponents.h"
@@ -75,6 +76,16 @@ protected:
         while (model.Status().RequestPending(slot) && std::chrono::steady_clock::now() < until) Round();
         // The reply is routed on the tick that frees its entry.
         return !model.Status().RequestPending(slot);
+    }
+    // Runs the host until the service window's alive check has found slot's
+    // recorder taking connections (bounded): its cell is blue only then.
+    bool Alive(int16_t slot) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        const auto alive = [slot] {
+            return g_ZelmAlive[size_t(slot)] == -1 && g_ZelmInfo[size_t(slot)].bAlive != 0;
+        };
+        while (!alive() && std::chrono::steady_clock::now() < until) Round();
+        return alive();
     }
     QColor Cell(int channel) const {
         const int k = channel - 1;
@@ -202,6 +213,7 @@ TEST_F(StatusEndToEnd, ASilentRecorderAndItsChannelsTurnGreyWithinTheRequestsTim
         ClickRecorder(c.recorder);
         ASSERT_EQ(g_iSelectedZelmNo, c.recorder);
         ASSERT_TRUE(Answered(slot));
+        ASSERT_TRUE(Alive(slot));
         model.Status().Timer_CH_Status_Timer();
         model.Status().Timer_Zelm_Status_Timer();
         ASSERT_EQ(Cell(1), blue);
